@@ -1,0 +1,13 @@
+#include "app/startup.h"
+
+#include "app/forms.h"
+#include "canvas/form1.h"
+
+namespace app {
+
+void startUp()
+{
+    form1().showCanvas();
+}
+
+} // namespace app

@@ -1,0 +1,135 @@
+#include "canvas/form1.h"
+
+#include "app/forms.h"
+#include "canvas/eraser_picture.h"
+#include "palette/form2.h"
+#include "platform/desktop.h"
+#include "platform/geometry.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
+#include "platform/window_stack.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+using platform::Colour;
+
+Form1::Form1()
+    : platform::Surface(Unit::Twips)
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setBackColor(0x00FFFFFFu);
+    setDrawStyle(6);
+    setCursor(Qt::CrossCursor);
+    platform::place(this, 1065, 12285, 7170, 3195);
+
+    Label1 = new platform::Label(QStringLiteral("Label1"), this);
+    Label1->setTransparent(true);
+    Label1->setAutoSize(true);
+    platform::place(Label1, 1530, 1410, 495, 180);
+
+    Picture1 = new platform::PictureBox(this);
+    Picture1->setAutoRedraw(true);
+    platform::place(Picture1, 1110, 1650, 285, 405);
+    Picture1->setPicture(eraserPicture());
+
+    // Timer1 and Timer2 tick every millisecond in principle. A tick that
+    // cannot change anything is not run: Timer1 wakes only while the palette
+    // is hidden or gone, Timer2 only while a bubble tool is held.
+    Timer1 = new platform::Timer(this, 1, true, [this] { Timer1_Timer(); });
+    Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
+    Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });
+}
+
+void Form1::Load()
+{
+    Label1->setCaption(QString());
+    setAutoRedraw(true);
+    app::form2().setVisible(false); // creates the palette first
+    watchPalette();
+    Picture1->setVisible(false);
+    platform::Random::seedFromClock();
+}
+
+void Form1::showCanvas()
+{
+    // The capture the palette just took shows the desktop before any window
+    // of ours appeared; the first activation copies that.
+    platform::holdDesktopPicture(platform::takeLastScreenGrab());
+    platform::coverScreen(this);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form1::Form_Activate()
+{
+    // The desktop's device context, copied to the canvas's client origin.
+    const QImage desktop = platform::desktopPicture();
+    if (!AutoRedraw()) {
+        // The screen already shows these pixels: the copy would change nothing.
+        return;
+    }
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    BitBlt(desktop, origin.x(), origin.y());
+}
+
+void Form1::Form_DblClick()
+{
+    Form2 &palette = app::form2();
+    palette.setWindowState(palette.windowState() & ~Qt::WindowMinimized);
+}
+
+void Form1::Timer1_Timer()
+{
+    Form2 &palette = app::form2();
+    palette.setVisible(true);
+    watchPalette();
+    // Nothing for this timer to do until the palette is hidden again.
+    if (palette.isVisible())
+        Timer1->setEnabled(false);
+}
+
+void Form1::watchPalette()
+{
+    if (!app::form2Exists())
+        return;
+    Form2 &palette = app::form2();
+    if (palette.property("_tv_watched").toBool())
+        return;
+    palette.setProperty("_tv_watched", true);
+    palette.installEventFilter(this);
+    connect(&palette, &QObject::destroyed, this, [this] { Timer1->setEnabled(true); });
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && app::form2Exists() && watched == &app::form2())
+        Timer1->setEnabled(true);
+    return platform::Surface::eventFilter(watched, event);
+}
+
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return platform::Surface::event(event);
+}
+
+void Form1::MouseDown(int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); }
+void Form1::MouseMove(int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); }
+void Form1::MouseUp(int b, int s, float x, float y) { Form_MouseUp(b, s, x, y); }
+void Form1::DblClick() { Form_DblClick(); }
+
+Colour Form1::RandomColour()
+{
+    const float r1 = platform::Random::next();
+    const float r2 = platform::Random::next();
+    const float r3 = platform::Random::next();
+    return platform::RGB(platform::roundHalfEven(255.0 * r1), platform::roundHalfEven(255.0 * r2),
+                         platform::roundHalfEven(255.0 * r3));
+}
+
+void Form1::updateTimer2() {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+
+namespace platform {
+
+// The system clipboard, as a picture.
+void putClipboardImage(const QImage &image);
+// The clipboard's picture now, or a null image when it holds none.
+QImage readClipboardImage();
+
+} // namespace platform

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/colour.h"
+#include "platform/surface.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <functional>
+
+namespace platform {
+
+// The window controls the program uses, with their handlers as plain
+// callbacks so each window wires its own "Control_Event" methods.
+
+// A graphical-style option button: a push button that stays pressed while
+// selected. All option buttons with the same parent form one group, of which
+// at most one is selected; none may be.
+class OptionButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    OptionButton(const QString &caption, QWidget *parent);
+
+    bool Value() const { return isChecked(); }
+    // Setting true clears the others of the group and runs Click, exactly as
+    // a user click does. Setting false only releases the button.
+    void setValue(bool on);
+    void setBackColor(Colour c);
+    void setForeColor(Colour c);
+
+    std::function<void()> Click;
+
+protected:
+    void nextCheckState() override;
+};
+
+// A command button; graphical style shows its back colour.
+class CommandButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    CommandButton(const QString &caption, QWidget *parent);
+    void setBackColor(Colour c);
+    std::function<void()> Click;
+};
+
+// A horizontal scroll bar with Min, Max, LargeChange and a Change handler.
+class HScrollBar : public QScrollBar
+{
+    Q_OBJECT
+
+public:
+    explicit HScrollBar(QWidget *parent);
+    int Value() const { return value(); }
+    void setValue(int v) { QScrollBar::setValue(v); }
+    std::function<void()> Change;
+};
+
+// A caption; AutoSize labels take the size of their text.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    Label(const QString &caption, QWidget *parent);
+    QString Caption() const { return text(); }
+    void setCaption(const QString &caption);
+    void setAutoSize(bool on);
+    void setTransparent(bool on);
+    void setForeColor(Colour c);
+    // Presses on a label belong to it; it has no handlers, so they do nothing.
+    void setSwallowsMouse(bool on) { swallowsMouse_ = on; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool autoSize_ = false;
+    bool swallowsMouse_ = true;
+};
+
+// A picture box: a pixel surface with its handlers as callbacks.
+class PictureBox : public Surface
+{
+    Q_OBJECT
+
+public:
+    explicit PictureBox(QWidget *parent, Unit unit = Unit::Pixels);
+    void setBorder(bool on) { border_ = on; }
+
+    std::function<void(int button, int shift, float x, float y)> onMouseDown;
+    std::function<void(int button, int shift, float x, float y)> onMouseMove;
+    std::function<void(int button, int shift, float x, float y)> onMouseUp;
+    std::function<void()> onDblClick;
+
+protected:
+    void MouseDown(int button, int shift, float x, float y) override;
+    void MouseMove(int button, int shift, float x, float y) override;
+    void MouseUp(int button, int shift, float x, float y) override;
+    void DblClick() override;
+
+private:
+    bool border_ = false;
+};
+
+// A text box: one line or several. Change runs on every edit.
+class TextBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    TextBox(const QString &text, bool multiLine, QWidget *parent);
+    QString Text() const { return toPlainText(); }
+    void setText(const QString &text) { setPlainText(text); }
+    void setLocked(bool on) { setReadOnly(on); }
+    std::function<void()> Change;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool multiLine_;
+};
+
+// The design font of the Japanese captions, with a substitute where the
+// system lacks it.
+QFont captionFont(double pointSize = 8.25);
+void installFontSubstitutes();
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace platform {
+
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Saturates instead of overflowing, so a pointer far off any screen is safe.
+inline std::int32_t roundHalfEven(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v); // default FE_TONEAREST is half-to-even
+    if (r >= double(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (r <= double(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(r);
+}
+
+// Towards minus infinity, saturating like roundHalfEven.
+inline std::int32_t floorToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::floor(v);
+    if (r >= double(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (r <= double(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(r);
+}
+
+} // namespace platform

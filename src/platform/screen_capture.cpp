@@ -1,0 +1,183 @@
+#include "platform/screen_capture.h"
+
+#include "platform/desktop.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::function<QImage()> &grabber()
+{
+    static std::function<QImage()> g;
+    return g;
+}
+
+Display *x11Display()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+bool isPlainRgb32(const XImage *img)
+{
+    return img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00
+        && img->blue_mask == 0xFF && img->byte_order == LSBFirst;
+}
+
+struct ShmPicture
+{
+    Display *dpy;
+    XShmSegmentInfo info;
+    XImage *image;
+};
+
+void releaseShm(void *p)
+{
+    auto *s = static_cast<ShmPicture *>(p);
+    s->image->data = nullptr;
+    XDestroyImage(s->image);
+    shmdt(s->info.shmaddr);
+    delete s;
+}
+
+// The X server writes the screen straight into shared memory, which the
+// picture then owns: one copy of the pixels, made by the server.
+QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual, int depth)
+{
+    auto *s = new ShmPicture{dpy, {}, nullptr};
+    s->image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &s->info,
+                               unsigned(area.width()), unsigned(area.height()));
+    if (!s->image) {
+        delete s;
+        return {};
+    }
+    if (!isPlainRgb32(s->image)) {
+        XDestroyImage(s->image);
+        delete s;
+        return {};
+    }
+    const std::size_t bytes = std::size_t(s->image->bytes_per_line) * std::size_t(area.height());
+    s->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (s->info.shmid < 0) {
+        XDestroyImage(s->image);
+        delete s;
+        return {};
+    }
+    s->info.shmaddr = s->image->data = static_cast<char *>(shmat(s->info.shmid, nullptr, 0));
+    s->info.readOnly = False;
+    bool ok = s->info.shmaddr != reinterpret_cast<char *>(-1) && XShmAttach(dpy, &s->info);
+    XSync(dpy, False);
+    // Marked for removal now: it goes away when both sides have detached.
+    shmctl(s->info.shmid, IPC_RMID, nullptr);
+    if (ok)
+        ok = XShmGetImage(dpy, root, s->image, area.x(), area.y(), AllPlanes);
+    if (s->info.shmaddr != reinterpret_cast<char *>(-1)) {
+        XShmDetach(dpy, &s->info);
+        XSync(dpy, False);
+    }
+    if (!ok) {
+        if (s->info.shmaddr != reinterpret_cast<char *>(-1))
+            shmdt(s->info.shmaddr);
+        s->image->data = nullptr;
+        XDestroyImage(s->image);
+        delete s;
+        return {};
+    }
+    return QImage(reinterpret_cast<uchar *>(s->image->data), area.width(), area.height(),
+                  s->image->bytes_per_line, QImage::Format_RGB32, releaseShm, s);
+}
+
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+QImage grabX11(Display *dpy, const QRect &area)
+{
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, root, &attr))
+        return {};
+    const QRect clipped = area.intersected(QRect(0, 0, attr.width, attr.height));
+    if (clipped.isEmpty())
+        return {};
+    // A failing request must not end the program through Xlib's default handler.
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    QImage out;
+    if (XShmQueryExtension(dpy))
+        out = grabWithShm(dpy, root, clipped, attr.visual, attr.depth);
+    if (out.isNull()) {
+        if (XImage *img = XGetImage(dpy, root, clipped.x(), clipped.y(), unsigned(clipped.width()),
+                                    unsigned(clipped.height()), AllPlanes, ZPixmap)) {
+            out = QImage(clipped.size(), QImage::Format_RGB32);
+            for (int y = 0; y < clipped.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+                if (isPlainRgb32(img)) {
+                    std::memcpy(line, img->data + y * img->bytes_per_line,
+                                std::size_t(clipped.width()) * 4);
+                } else {
+                    for (int x = 0; x < clipped.width(); ++x) {
+                        const unsigned long p = XGetPixel(img, x, y);
+                        line[x] = qRgb(int((p & img->red_mask) * 255 / img->red_mask),
+                                       int((p & img->green_mask) * 255 / img->green_mask),
+                                       int((p & img->blue_mask) * 255 / img->blue_mask));
+                    }
+                }
+            }
+            XDestroyImage(img);
+        }
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+} // namespace
+
+static QImage grabFromSystem();
+
+QImage grabScreen()
+{
+    QImage img = grabber() ? grabber()() : grabFromSystem();
+    if (!img.isNull() && img.format() != QImage::Format_RGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    if (!img.isNull())
+        noteScreenGrab(img);
+    return img;
+}
+
+static QImage grabFromSystem()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->geometry();
+    if (Display *dpy = x11Display()) {
+        QImage img = grabX11(dpy, area);
+        if (!img.isNull())
+            return img;
+    }
+    QImage img = screen->grabWindow(0).toImage();
+    if (img.isNull())
+        return {};
+    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+void setScreenGrabber(std::function<QImage()> g)
+{
+    grabber() = std::move(g);
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+
+namespace platform {
+
+// A picture of the whole primary screen as it is now, pixel for pixel; a null
+// image when the system gives none.
+QImage grabScreen();
+
+// Tests and the fault injector replace where pictures of the screen come from.
+void setScreenGrabber(std::function<QImage()> grabber);
+
+} // namespace platform

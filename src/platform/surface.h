@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/colour.h"
+#include "platform/tile_mask.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// A picture handed between surfaces. QImage shares its pixels until one side
+// writes, so assigning a picture never copies a whole screen by itself.
+using Picture = QImage;
+
+// A window or picture box the program draws on.
+//
+// It holds a persistent image and shows what is "on screen". With AutoRedraw
+// on, drawing goes into the persistent image (and shows at once); with it off,
+// drawing goes to the screen only. Whenever an area is repainted because of
+// Refresh, a child control moving away, or Cls with AutoRedraw off, that area
+// shows the persistent image again and screen-only drawing there is gone.
+//
+// Coordinates are in the surface's unit: twips (1440 per logical inch) or
+// pixels. Only the damaged area is ever copied or repainted.
+class Surface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Unit { Twips, Pixels };
+    enum class LineMode { Plain, Box, FilledBox };
+
+    explicit Surface(Unit unit, QWidget *parent = nullptr);
+    ~Surface() override;
+
+    Unit unit() const { return unit_; }
+    // Twips per pixel for this display (15 at 96 dpi).
+    static double twipsPerPixel();
+    double pixelsFrom(double v) const; // this surface's unit -> pixels
+    double unitsFrom(double px) const; // pixels -> this surface's unit
+
+    // Pen and fill state.
+    Colour ForeColor() const { return foreColor_; }
+    void setForeColor(Colour c);
+    Colour BackColor() const { return backColor_; }
+    void setBackColor(Colour c);
+    Colour FillColor() const { return fillColor_; }
+    void setFillColor(Colour c) { fillColor_ = c; }
+    int DrawWidth() const { return drawWidth_; }
+    void setDrawWidth(int w) { drawWidth_ = w < 1 ? 1 : w; }
+    int DrawStyle() const { return drawStyle_; }
+    void setDrawStyle(int s) { drawStyle_ = s; }
+    int FillStyle() const { return fillStyle_; }
+    void setFillStyle(int s) { fillStyle_ = s; }
+    float CurrentX() const { return currentX_; }
+    float CurrentY() const { return currentY_; }
+    void setCurrentX(float x) { currentX_ = x; }
+    void setCurrentY(float y) { currentY_ = y; }
+    bool AutoRedraw() const { return autoRedraw_; }
+    void setAutoRedraw(bool on) { autoRedraw_ = on; }
+    // A picture box with AutoSize takes the size of an assigned picture.
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool on) { autoSize_ = on; }
+
+    // Drawing. Every operation uses DrawWidth, DrawStyle and FillStyle and
+    // leaves the current point where it says.
+    void Line(float x1, float y1, float x2, float y2, std::optional<Colour> colour = {},
+              LineMode mode = LineMode::Plain);
+    void LineTo(float x2, float y2, std::optional<Colour> colour = {},
+                LineMode mode = LineMode::Plain);
+    void Circle(float x, float y, float radius, std::optional<Colour> colour = {});
+    void PSet(float x, float y, std::optional<Colour> colour = {});
+    // The colour shown at (x, y), or -1 outside the surface.
+    std::int64_t Point(float x, float y) const;
+    void Cls();
+    // Copies (and stretches) the source rectangle of a picture. Omitted sizes
+    // default to the source's size; an omitted source is the whole picture.
+    void PaintPicture(const Picture &picture, float x1, float y1,
+                      std::optional<float> w1 = {}, std::optional<float> h1 = {},
+                      std::optional<float> x2 = {}, std::optional<float> y2 = {},
+                      std::optional<float> w2 = {}, std::optional<float> h2 = {});
+    // The device-context copy: pixels of `source` from (sx, sy) onwards land at
+    // the surface's origin, clipped to the surface, in the persistent image
+    // while AutoRedraw is on and on the screen otherwise.
+    void BitBlt(const QImage &source, int sx, int sy);
+    // Repaints everything that was drawn on the screen only.
+    void Refresh();
+
+    // Picture: replaces the persistent image. Image: the persistent image now.
+    Picture picture() const { return Image(); }
+    void setPicture(const Picture &picture);
+    Picture Image() const;
+    // What the surface shows right now (persistent image plus screen drawing).
+    QImage screenImage() const;
+
+    // Geometry in the container's unit (twips on a twips surface and on the
+    // screen, pixels on a pixel surface).
+    void Move(float left, float top, std::optional<float> width = {},
+              std::optional<float> height = {});
+
+Q_SIGNALS:
+    void foreColorChanged(platform::Colour colour);
+
+protected:
+    // Mouse handlers in this surface's unit. Buttons: 1 left, 2 right,
+    // 4 middle; for moves, the sum of the buttons held. Shift: 1 shift,
+    // 2 control, 4 alt.
+    virtual void MouseDown(int button, int shift, float x, float y);
+    virtual void MouseMove(int button, int shift, float x, float y);
+    virtual void MouseUp(int button, int shift, float x, float y);
+    virtual void DblClick();
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    // Test and benchmark access to the area last scheduled for repaint.
+    QRegion pendingRepaint() const { return pendingRepaint_; }
+    void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
+
+private:
+    class Painter;
+    friend class Painter;
+
+    QPoint toPixel(float x, float y) const;
+    void ensurePersistent();
+    QImage &target();
+    void ensureScreenBuffer();
+    void restoreFromPersistent(const QRegion &region);
+    void scheduleRepaint(const QRegion &region);
+    void noteOwnChange(qint64 before, const QRegion &region);
+    void damageAfterDrawing(const QRect &pixelRect, bool toPersistent, qint64 before);
+
+    Unit unit_;
+    Colour foreColor_ = 0x00000000u;
+    Colour backColor_ = 0x80000005u;
+    Colour fillColor_ = 0x00000000u;
+    int drawWidth_ = 1;
+    int drawStyle_ = 0;
+    int fillStyle_ = 1;
+    float currentX_ = 0;
+    float currentY_ = 0;
+    bool autoRedraw_ = false;
+    bool autoSize_ = false;
+
+    QImage persistent_;     // null until something needs it
+    QImage screen_;         // own buffer once screen-only drawing happened
+    bool screenDiverged_ = false;
+    TileMask divergence_;   // where screen_ differs from persistent_
+    qint64 sourceKey_ = 0;  // the picture last assigned
+    QRegion sinceSource_;   // what changed in persistent_ since then
+    QRegion pendingRepaint_;
+};
+
+// Twips per pixel of the screen, used for top-level windows and controls on
+// twips containers.
+double screenTwipsPerPixel();
+
+} // namespace platform

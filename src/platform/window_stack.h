@@ -1,0 +1,27 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Keeps a window above the others from now on ("topmost"), with or without a
+// window manager. Some window managers stack a focused screen-sized window
+// above "always on top" ones, and without a window manager nobody restacks
+// anything, so topmost windows are also raised again whenever a window that
+// covers the screen is shown or activated.
+void setTopmost(QWidget *window);
+// For a dialog or message box about to open: stays above the screen covers.
+void keepAboveOthers(QWidget *window);
+// Makes a borderless window cover the whole (primary) screen. Maximise and
+// full-screen requests are not relied on: nobody honours them without a
+// window manager, and a full-screen window can hide topmost ones.
+void coverScreen(QWidget *window);
+// Raises every visible topmost window, in the order they became topmost.
+void raiseTopmost();
+
+} // namespace platform
+
+namespace platform {
+// Shows a window (again) in front of the others and gives it the focus.
+void bringToFront(QWidget *window);
+} // namespace platform

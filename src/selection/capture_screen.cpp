@@ -1,0 +1,23 @@
+#include "selection/capture_screen.h"
+
+#include "platform/clipboard.h"
+#include "platform/screen_capture.h"
+
+#include <QCoreApplication>
+
+void CaptureScreen(std::initializer_list<platform::Surface *> targets)
+{
+    // The print-screen key: the system puts a picture of the screen on the
+    // clipboard.
+    const QImage screen = platform::grabScreen();
+    if (screen.isNull())
+        return;
+    platform::putClipboardImage(screen);
+    QCoreApplication::processEvents();
+    for (platform::Surface *target : targets) {
+        const QImage picture = platform::readClipboardImage();
+        if (picture.isNull())
+            return; // the clipboard lost the picture: leave the rest as they are
+        target->setPicture(picture);
+    }
+}

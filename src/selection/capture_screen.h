@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/surface.h"
+
+#include <initializer_list>
+
+// Puts a fresh capture of the whole screen on the clipboard and into each
+// target's picture, read from the clipboard afresh for each. A failed
+// capture leaves the targets as they were.
+void CaptureScreen(std::initializer_list<platform::Surface *> targets);

@@ -1,0 +1,50 @@
+#include "selection/form1a.h"
+
+#include "platform/geometry.h"
+#include "platform/window_stack.h"
+#include "selection/capture_screen.h"
+
+Form1A::Form1A()
+    : platform::Surface(Unit::Pixels)
+{
+    setWindowTitle(QStringLiteral("選択範囲ツール"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    platform::coverScreen(this);
+
+    picImage = new platform::PictureBox(this);
+    picImage->setBackColor(platform::kSystemWindowBackground);
+    picImage->setAutoRedraw(true);
+    picImage->setAutoSize(true);
+    picImage->setVisible(false);
+
+    picSelect = new platform::PictureBox(this);
+    picSelect->setBackColor(0x00FFFFFFu);
+    picSelect->setAutoRedraw(true);
+    picSelect->setGeometry(0, 0, 33, 33);
+    platform::place(picSelect, 0, 0, 495, 495);
+    picSelect->setVisible(false);
+
+    // The picture lies on the screen pixel for pixel: its client origin is
+    // the screen's origin.
+    picView = new platform::PictureBox(this);
+    picView->setBackColor(0x00FFFFFFu);
+    picView->setAutoRedraw(true);
+    picView->setAutoSize(true);
+    picView->move(0, 0);
+    picView->setCursor(Qt::CrossCursor);
+    picView->onMouseDown = [this](int b, int s, float x, float y) { picView_MouseDown(b, s, x, y); };
+    picView->onMouseMove = [this](int b, int s, float x, float y) { picView_MouseMove(b, s, x, y); };
+    picView->onMouseUp = [this](int b, int s, float x, float y) { picView_MouseUp(b, s, x, y); };
+}
+
+void Form1A::Load()
+{
+    picView->setDrawStyle(2);
+    CaptureScreen({picImage, picView});
+}
+
+void Form1A::showEvent(QShowEvent *event)
+{
+    platform::coverScreen(this);
+    platform::Surface::showEvent(event);
+}
