@@ -1,3 +1,14 @@
 #include "palette/form2.h"
 
-void Form2::Option14_Click() {}
+#include "app/forms.h"
+#include "platform/window_stack.h"
+#include "text/form4.h"
+
+// The text tool: shows the text dialog beside the other windows, never
+// modal. The first show creates the dialog; later ones show it again.
+void Form2::Option14_Click()
+{
+    if (!Option14->Value())
+        return;
+    platform::bringToFront(&app::form4());
+}

@@ -107,6 +107,8 @@ HScrollBar::HScrollBar(QWidget *parent)
 Label::Label(const QString &caption, QWidget *parent)
     : QLabel(caption, parent)
 {
+    // A caption shows exactly its text, never markup: typed "<b>" stays "<b>".
+    setTextFormat(Qt::PlainText);
 }
 
 void Label::setCaption(const QString &caption)
@@ -134,6 +136,14 @@ void Label::setForeColor(Colour c)
     QPalette p = palette();
     p.setColor(QPalette::WindowText, toQColor(c));
     setPalette(p);
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // A new font changes the size of the text.
+    if (autoSize_ && event->type() == QEvent::FontChange)
+        resize(sizeHint());
 }
 
 void Label::mousePressEvent(QMouseEvent *event)
