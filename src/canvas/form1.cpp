@@ -106,7 +106,10 @@ void Form1::watchPalette()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Hide && app::form2Exists() && watched == &app::form2())
+    // Only the palette is watched. While it is being destroyed it is no
+    // longer a Form2, and its hide then needs nothing: the destroyed signal
+    // wakes the timer.
+    if (event->type() == QEvent::Hide && qobject_cast<Form2 *>(watched))
         Timer1->setEnabled(true);
     return platform::Surface::eventFilter(watched, event);
 }

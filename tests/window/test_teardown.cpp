@@ -1,0 +1,67 @@
+#include "app/forms.h"
+#include "app/startup.h"
+#include "canvas/form1.h"
+#include "palette/form2.h"
+#include "platform/screen_capture.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+// Tearing the program down and building it again, as the tests and the
+// palette's title-bar close do. Run under the sanitizers these catch use of
+// a window while it is being destroyed.
+
+namespace {
+
+class Teardown : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::setScreenGrabber([] {
+            QImage screen(64, 48, QImage::Format_RGB32);
+            screen.fill(0x336699);
+            return screen;
+        });
+    }
+    void TearDown() override
+    {
+        app::destroyAll();
+        platform::setScreenGrabber({});
+    }
+};
+
+TEST_F(Teardown, DestroyingTheShownProgramLeavesNoWindow)
+{
+    app::startUp();
+    QCoreApplication::processEvents();
+    app::form1().Timer1->tick(); // the palette is up and watched
+    ASSERT_TRUE(app::form2().isVisible());
+
+    app::destroyAll();
+
+    EXPECT_FALSE(app::form2Exists());
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(Teardown, ClosedPaletteIsRebuiltByTheCanvasTimer)
+{
+    app::startUp();
+    app::form1().Timer1->tick();
+    app::form2().HScroll1->setValue(7);
+
+    app::form2().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(app::form2Exists());
+
+    app::form1().Timer1->tick();
+    ASSERT_TRUE(app::form2Exists());
+    EXPECT_TRUE(app::form2().isVisible());
+    EXPECT_EQ(app::form2().HScroll1->Value(), 1);
+}
+
+} // namespace
