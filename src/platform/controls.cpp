@@ -216,6 +216,9 @@ TextBox::TextBox(const QString &text, bool multiLine, QWidget *parent)
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // One line in a box barely taller than the text: no margin around it,
+        // or the line is cut off at the bottom.
+        document()->setDocumentMargin(0);
     }
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (Change)

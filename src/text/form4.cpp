@@ -19,6 +19,9 @@ Form4::Form4()
     // any new window.
     resize(platform::roundHalfEven(5280 / platform::screenTwipsPerPixel()),
            platform::roundHalfEven(1260 / platform::screenTwipsPerPixel()));
+    // The dialog's controls share the palette's caption font, which renders
+    // Japanese text as well as Latin.
+    setFont(platform::captionFont());
     buildControls();
 }
 
