@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 
 #include <X11/Xlib.h>
 
@@ -39,6 +40,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvelin"));
     QApplication::setApplicationDisplayName(QStringLiteral("TORVELIN"));
+    // Task bars match our windows to torvelin.desktop; windows without an
+    // icon of their own (the dialogs) show the program's.
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvelin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin.png")));
     QApplication::setQuitOnLastWindowClosed(false);
     platform::installFontSubstitutes();
     app::startUp();

@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 using platform::Colour;
@@ -19,6 +20,7 @@ Form1::Form1()
     : platform::Surface(Unit::Twips)
 {
     setWindowTitle(QStringLiteral("Form1"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setBackColor(0x00FFFFFFu);
     setDrawStyle(6);

@@ -9,6 +9,7 @@
 #include "selection/form1a.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMouseEvent>
 
 namespace {
@@ -41,6 +42,7 @@ Form2::Form2()
 {
     setAttribute(Qt::WA_DeleteOnClose); // the title-bar close destroys the palette
     setWindowTitle(QStringLiteral("TORVELIN"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin.png")));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::toQColor(0x00C0E0FFu));

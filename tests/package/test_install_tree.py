@@ -1,0 +1,131 @@
+"""`cmake --install` into a fresh prefix puts every file a desktop expects
+where the desktop looks for it, and the desktop's own validators accept them.
+
+Usage: test_install_tree.py BUILD_DIR PROJECT_VERSION
+"""
+
+import configparser
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+from PIL import Image
+
+BUILD_DIR, VERSION = sys.argv[1], sys.argv[2]
+PREFIX = None
+
+DESKTOP = "share/applications/torvelin.desktop"
+METAINFO = "share/metainfo/io.github.torvelin.Torvelin.metainfo.xml"
+HICOLOR = "share/icons/hicolor"
+MANPAGE = "share/man/man1/torvelin.1.gz"
+
+
+def setUpModule():
+    global PREFIX
+    PREFIX = tempfile.mkdtemp(prefix="torvelin-install-")
+    subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", PREFIX],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def tearDownModule():
+    shutil.rmtree(PREFIX, ignore_errors=True)
+
+
+def installed(relative):
+    return os.path.join(PREFIX, relative)
+
+
+def tool(name):
+    path = shutil.which(name)
+    if path is None:
+        raise AssertionError(f"{name} is not installed (scripts/setup.sh installs it)")
+    return path
+
+
+def desktop_entry():
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read(installed(DESKTOP), encoding="utf-8")
+    return parser["Desktop Entry"]
+
+
+class InstallTree(unittest.TestCase):
+    def test_executable_is_in_bin(self):
+        path = installed("bin/torvelin")
+        self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(4), b"\x7fELF")
+
+    def test_desktop_entry_launches_the_installed_program(self):
+        entry = desktop_entry()
+        self.assertEqual(entry["Type"], "Application")
+        self.assertEqual(entry["Name"], "Torvelin")
+        self.assertTrue(entry["Comment"].isascii())
+        self.assertFalse(entry["Comment[ja]"].isascii())  # written in Japanese
+        self.assertEqual(entry["Terminal"], "false")
+        self.assertEqual(entry["Icon"], "torvelin")
+        self.assertEqual(set(entry["Categories"].strip(";").split(";")), {"Graphics", "Utility"})
+        # The command names the program in bin/, without arguments: it has none.
+        self.assertEqual(entry["Exec"], "torvelin")
+        self.assertTrue(os.path.isfile(installed("bin/" + entry["Exec"])))
+        # Window lists match our windows to this entry by their class.
+        self.assertEqual(entry["StartupWMClass"], "torvelin")
+
+    def test_desktop_entry_passes_desktop_file_validate(self):
+        result = subprocess.run([tool("desktop-file-validate"), installed(DESKTOP)],
+                                capture_output=True, text=True)
+        # Hints (such as naming two main categories, which is intended) are
+        # advice; errors and warnings are failures.
+        complaints = [line for line in result.stdout.splitlines()
+                      if ": error:" in line or ": warning:" in line]
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(complaints, [])
+
+    def test_theme_holds_the_window_icons_and_a_scalable_one(self):
+        for name in ("torvelin", "torvelin-canvas"):
+            with Image.open(installed(f"{HICOLOR}/32x32/apps/{name}.png")) as icon:
+                self.assertEqual(icon.format, "PNG")
+                self.assertEqual(icon.size, (32, 32))
+                self.assertEqual(icon.mode, "RGBA")
+                # Drawn, not blank: several colours and a see-through margin.
+                self.assertGreater(len(icon.getcolors(32 * 32)), 8)
+                self.assertEqual(icon.getpixel((0, 0))[3], 0)
+        svg = ET.parse(installed(f"{HICOLOR}/scalable/apps/torvelin.svg")).getroot()
+        self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(svg.get("viewBox"), "0 0 32 32")
+
+    def test_metainfo_passes_appstreamcli(self):
+        appstreamcli = tool("appstreamcli")
+        for command in (["validate", "--no-net", installed(METAINFO)],
+                        # The tree check also follows the launchable to the desktop entry.
+                        ["validate-tree", "--no-net", PREFIX]):
+            result = subprocess.run([appstreamcli] + command, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_metainfo_describes_this_release(self):
+        component = ET.parse(installed(METAINFO)).getroot()
+        self.assertEqual(component.findtext("launchable"), os.path.basename(DESKTOP))
+        self.assertEqual(component.findtext("provides/binary"), "torvelin")
+        newest = component.find("releases/release")
+        self.assertEqual(newest.get("version"), VERSION)
+
+    def test_man_page_says_what_it_does_and_how_to_quit(self):
+        with gzip.open(installed(MANPAGE), "rb") as f:
+            source = f.read()
+        result = subprocess.run([tool("groff"), "-man", "-ww", "-K", "utf8", "-Tutf8", "-P", "-cbou"],
+                                input=source, capture_output=True)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr.decode(), "")  # no roff warnings
+        text = " ".join(result.stdout.decode("utf-8").split())
+        self.assertIn("torvelin - freeze the screen and draw over it", text)
+        self.assertIn("has no options", text)
+        self.assertIn("Click “終了” (quit) on the palette", text)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
