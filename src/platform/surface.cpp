@@ -345,8 +345,12 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
         return;
     }
 
-    QRect r(QPoint(floorToInt(px1), floorToInt(py1)), QPoint(floorToInt(px2), floorToInt(py2)));
-    r = r.normalized();
+    // The box takes in both corners, whichever way round they are given.
+    // (QRect::normalized would drop the outer pixel of swapped corners.)
+    const int ax = floorToInt(px1), ay = floorToInt(py1);
+    const int bx = floorToInt(px2), by = floorToInt(py2);
+    const QRect r(QPoint(std::min(ax, bx), std::min(ay, by)),
+                  QPoint(std::max(ax, bx), std::max(ay, by)));
     const QRect clipped = r.intersected(box.toAlignedRect());
     Painter p(*this);
     if (!p.ok())

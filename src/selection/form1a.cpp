@@ -1,6 +1,6 @@
 #include "selection/form1a.h"
 
-#include "platform/geometry.h"
+#include "platform/rounding.h"
 #include "platform/window_stack.h"
 #include "selection/capture_screen.h"
 
@@ -20,8 +20,9 @@ Form1A::Form1A()
     picSelect = new platform::PictureBox(this);
     picSelect->setBackColor(0x00FFFFFFu);
     picSelect->setAutoRedraw(true);
-    picSelect->setGeometry(0, 0, 33, 33);
-    platform::place(picSelect, 0, 0, 495, 495);
+    // Design size 495 x 495 twips: 33 x 33 pixels at 96 dots per inch.
+    const int side = platform::roundHalfEven(495 / platform::screenTwipsPerPixel());
+    picSelect->setGeometry(0, 0, side, side);
     picSelect->setVisible(false);
 
     // The picture lies on the screen pixel for pixel: its client origin is

@@ -1,5 +1,23 @@
 #include "selection/form1a.h"
 
-void Form1A::picView_MouseDown(int, int, float, float) {}
-void Form1A::picView_MouseMove(int, int, float, float) {}
-void Form1A::picView_MouseUp(int, int, float, float) {}
+#include "app/forms.h"
+#include "platform/window_stack.h"
+#include "save/form3.h"
+#include "selection/module1.h"
+
+void Form1A::picView_MouseDown(int button, int, float x, float y)
+{
+    Module1::TrackSelection(x, y, 1, std::int16_t(button));
+}
+
+void Form1A::picView_MouseMove(int button, int, float x, float y)
+{
+    Module1::TrackSelection(x, y, 2, std::int16_t(button));
+}
+
+// Every release opens the save dialog, whatever became of the rectangle.
+void Form1A::picView_MouseUp(int button, int, float x, float y)
+{
+    Module1::TrackSelection(x, y, 3, std::int16_t(button));
+    platform::bringToFront(&app::form3());
+}

@@ -1,0 +1,372 @@
+#include "app/forms.h"
+#include "palette/form2.h"
+#include "platform/colour.h"
+#include "platform/screen_capture.h"
+#include "save/form3.h"
+#include "selection/capture_screen.h"
+#include "selection/form1a.h"
+#include "selection/module1.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+
+// Every pixel of a capture is distinct, never black and never the
+// window-background colour, so a misplaced pixel or a frame dot shows.
+QImage capturePicture(int seed)
+{
+    QImage img(kW, kH, QImage::Format_RGB32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            img.setPixel(x, y, qRgb(3 * x + seed, 4 * y + 7, 0x50 + seed));
+    return img;
+}
+
+QRgb black() { return qRgb(0, 0, 0); }
+QRgb hole() { return platform::toQColor(platform::kSystemWindowBackground).rgb() | 0xFF000000u; }
+
+void resetSelection()
+{
+    Module1::SelActive = 0;
+    Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
+    Module1::GrabX = Module1::GrabY = 0;
+}
+
+struct Event
+{
+    int phase; // 1 press, 2 move, 3 release
+    int button;
+    float x, y;
+};
+
+Event press(float x, float y, int b = 1) { return {1, b, x, y}; }
+Event move(float x, float y, int b = 1) { return {2, b, x, y}; }
+Event release(float x, float y, int b = 1) { return {3, b, x, y}; }
+
+// What the working picture went through, in order: holes cut in the
+// window-background colour and lifted pixels dropped back.
+struct Edit
+{
+    QRect rect;              // the hole, or where pixels were dropped
+    std::optional<QRect> from; // for drops: where in the capture they came from
+};
+
+struct Case
+{
+    const char *name;
+    std::vector<Event> events;
+    int active;
+    QRectF sel;
+    QPointF grab;
+    std::optional<QRect> lifted; // picSelect's pixels, from the capture; else blank
+    std::vector<Edit> edits;
+    std::optional<QRect> band;   // a rubber band shown on picView
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c) { return os << c.name; }
+
+QRgb at(const QImage &img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
+
+bool onFrame(const QRect &r, int x, int y)
+{
+    return r.contains(x, y) && (x == r.left() || x == r.right() || y == r.top() || y == r.bottom());
+}
+
+QImage expectedWorkingPicture(const QImage &capture, const std::vector<Edit> &edits)
+{
+    QImage img = capture.copy();
+    for (const Edit &e : edits)
+        for (int y = e.rect.top(); y <= e.rect.bottom(); ++y)
+            for (int x = e.rect.left(); x <= e.rect.right(); ++x) {
+                if (!img.rect().contains(x, y))
+                    continue;
+                if (!e.from) {
+                    img.setPixel(x, y, hole());
+                    continue;
+                }
+                const QPoint s = e.from->topLeft() + QPoint(x, y) - e.rect.topLeft();
+                if (capture.rect().contains(s))
+                    img.setPixel(x, y, capture.pixel(s));
+            }
+    return img;
+}
+
+// picView must equal `under` everywhere but on the frame of `frame`, where
+// each pixel is either a black dot or what lies under it; each side of the
+// frame that lies on the picture and spans a whole dot period (6 pixels)
+// shows at least one dot.
+void expectFramed(const QImage &view, const QImage &under, const QRect &frame)
+{
+    ASSERT_EQ(view.size(), under.size());
+    int dots[4] = {0, 0, 0, 0};
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb v = at(view, x, y);
+            if (!onFrame(frame, x, y)) {
+                ASSERT_EQ(v, at(under, x, y)) << "off the frame at " << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(v == black() || v == at(under, x, y)) << "frame at " << x << "," << y;
+            if (v == black()) {
+                dots[0] += y == frame.top();
+                dots[1] += y == frame.bottom();
+                dots[2] += x == frame.left();
+                dots[3] += x == frame.right();
+            }
+        }
+    const bool wide = frame.width() >= 6, tall = frame.height() >= 6;
+    const bool shown[4] = {wide && frame.top() >= 0, wide && frame.bottom() < view.height(),
+                           tall && frame.left() >= 0, tall && frame.right() < view.width()};
+    for (int side = 0; side < 4; ++side)
+        if (shown[side]) {
+            EXPECT_GT(dots[side], 0) << "side " << side << " of the frame has no dot";
+        }
+}
+
+class TrackSelection : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        app::destroyAll();
+        resetSelection();
+        platform::setScreenGrabber([] { return capturePicture(0); });
+    }
+    void TearDown() override
+    {
+        app::destroyAll();
+        resetSelection();
+        platform::setScreenGrabber({});
+    }
+    static void run(const std::vector<Event> &events)
+    {
+        for (const Event &e : events)
+            Module1::TrackSelection(e.x, e.y, e.phase, std::int16_t(e.button));
+    }
+};
+
+TEST_P(TrackSelection, StateAndPictures)
+{
+    const Case &c = GetParam();
+    Form1A &f = app::form1A();
+    const QImage capture = capturePicture(0);
+    run(c.events);
+
+    EXPECT_EQ(Module1::SelActive, c.active);
+    EXPECT_EQ(Module1::SelX, c.sel.x());
+    EXPECT_EQ(Module1::SelY, c.sel.y());
+    EXPECT_EQ(Module1::SelW, c.sel.width());
+    EXPECT_EQ(Module1::SelH, c.sel.height());
+    EXPECT_EQ(Module1::GrabX, c.grab.x());
+    EXPECT_EQ(Module1::GrabY, c.grab.y());
+
+    // The lifted pixels.
+    const QImage lifted = f.picSelect->Image();
+    if (c.lifted) {
+        ASSERT_EQ(lifted.size(), c.lifted->size());
+        for (int y = 0; y < lifted.height(); ++y) {
+            for (int x = 0; x < lifted.width(); ++x) {
+                const QPoint s = c.lifted->topLeft() + QPoint(x, y);
+                if (capture.rect().contains(s)) {
+                    ASSERT_EQ(at(lifted, x, y), at(capture, s.x(), s.y())) << x << "," << y;
+                }
+            }
+        }
+    } else {
+        ASSERT_EQ(lifted.size(), QSize(33, 33));
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 33; ++x)
+                ASSERT_EQ(at(lifted, x, y), qRgb(255, 255, 255));
+    }
+
+    // The working picture: holes and drops, nothing else.
+    const QImage working = expectedWorkingPicture(capture, c.edits);
+    const QImage image = f.picImage->Image();
+    ASSERT_EQ(image.size(), working.size());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(at(image, x, y), at(working, x, y)) << "working picture at " << x << "," << y;
+
+    // What the user sees.
+    const QImage view = f.picView->Image();
+    if (c.active) {
+        const QRect r = c.sel.toRect();
+        QImage under = working.copy();
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x)
+                if (under.rect().contains(r.x() + x, r.y() + y))
+                    under.setPixel(r.x() + x, r.y() + y, lifted.pixel(x, y));
+        expectFramed(view, under, r);
+    } else if (c.band) {
+        expectFramed(view, working, *c.band);
+    } else {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(at(view, x, y), at(working, x, y)) << "view at " << x << "," << y;
+    }
+}
+
+const QRect kRight(10, 10, 20, 10); // lifted by the drag (10,10) -> (30,20)
+
+std::vector<Event> liftRight()
+{
+    return {press(10, 10), move(20, 15), move(30, 20), release(30, 20)};
+}
+
+std::vector<Event> then(std::vector<Event> a, const std::vector<Event> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TrackSelection,
+    ::testing::Values(
+        Case{"band_follows_the_pointer", {press(10, 10), move(40, 40), move(30, 20)},
+             0, QRectF(10, 10, 0, 0), {}, {}, {}, QRect(QPoint(10, 10), QPoint(29, 19))},
+        Case{"band_of_a_leftward_drag", {press(30, 20), move(10, 10)},
+             0, QRectF(30, 20, 0, 0), {}, {}, {}, QRect(QPoint(9, 9), QPoint(30, 20))},
+        Case{"rightward_drag_lifts", liftRight(),
+             -1, kRight, {}, kRight, {{kRight, {}}}, {}},
+        Case{"leftward_upward_drag_lifts_what_the_band_showed",
+             {press(30, 20), move(10, 10), release(10, 10)},
+             -1, QRectF(9, 9, 22, 12), {}, QRect(9, 9, 22, 12), {{QRect(9, 9, 22, 12), {}}}, {}},
+        Case{"leftward_only", {press(30, 10), move(10, 20), release(10, 20)},
+             -1, QRectF(9, 10, 22, 10), {}, QRect(9, 10, 22, 10), {{QRect(9, 10, 22, 10), {}}}, {}},
+        Case{"drag_into_the_corner", {press(5, 5), move(0, 0), release(0, 0)},
+             -1, QRectF(-1, -1, 7, 7), {}, QRect(-1, -1, 7, 7), {{QRect(-1, -1, 7, 7), {}}}, {}},
+        Case{"click_lifts_nothing", {press(10, 10), release(10, 10)},
+             0, QRectF(10, 10, 0, 0), {}, {}, {}, {}},
+        Case{"zero_height_lifts_nothing", {press(10, 10), move(30, 10), release(30, 10)},
+             0, QRectF(10, 10, 20, 0), {}, {}, {}, QRect(QPoint(9, 9), QPoint(29, 10))},
+        Case{"press_on_left_edge_drops", then(liftRight(), {press(10, 15)}),
+             0, QRectF(10, 15, 0, 0), {}, kRight, {{kRight, {}}, {kRight, kRight}}, {}},
+        Case{"press_on_top_edge_drops", then(liftRight(), {press(15, 10)}),
+             0, QRectF(15, 10, 0, 0), {}, kRight, {{kRight, {}}, {kRight, kRight}}, {}},
+        Case{"press_just_past_right_drops", then(liftRight(), {press(30, 15)}),
+             0, QRectF(30, 15, 0, 0), {}, kRight, {{kRight, {}}, {kRight, kRight}}, {}},
+        Case{"press_just_past_bottom_drops", then(liftRight(), {press(15, 20)}),
+             0, QRectF(15, 20, 0, 0), {}, kRight, {{kRight, {}}, {kRight, kRight}}, {}},
+        Case{"press_on_right_line_grabs", then(liftRight(), {press(29, 15)}),
+             -1, kRight, QPointF(19, 5), kRight, {{kRight, {}}}, {}},
+        Case{"press_on_bottom_line_grabs", then(liftRight(), {press(15, 19)}),
+             -1, kRight, QPointF(5, 9), kRight, {{kRight, {}}}, {}},
+        Case{"grab_and_move", then(liftRight(), {press(15, 15), move(40, 35), move(45, 35), release(45, 35)}),
+             -1, QRectF(40, 30, 20, 10), QPointF(5, 5), kRight, {{kRight, {}}}, {}},
+        Case{"moved_rectangle_drops_where_it_floats",
+             then(liftRight(), {press(15, 15), move(45, 35), release(45, 35), press(5, 5)}),
+             0, QRectF(5, 5, 0, 0), QPointF(5, 5), kRight,
+             {{kRight, {}}, {QRect(40, 30, 20, 10), kRight}}, {}},
+        Case{"move_after_drop_is_a_band_not_a_drag",
+             then(liftRight(), {press(5, 5), move(12, 9)}),
+             0, QRectF(5, 5, 0, 0), {}, kRight, {{kRight, {}}, {kRight, kRight}},
+             QRect(QPoint(5, 5), QPoint(11, 8))},
+        Case{"drop_and_lift_again",
+             then(liftRight(), {press(40, 30), move(50, 40), release(50, 40)}),
+             -1, QRectF(40, 30, 10, 10), {}, QRect(40, 30, 10, 10),
+             {{kRight, {}}, {kRight, kRight}, {QRect(40, 30, 10, 10), {}}}, {}},
+        Case{"right_and_middle_buttons_ignored",
+             {press(10, 10, 2), move(30, 20, 2), release(30, 20, 2), press(10, 10, 4),
+              move(30, 20, 4), release(30, 20, 4)},
+             0, QRectF(0, 0, 0, 0), {}, {}, {}, {}},
+        Case{"move_with_left_and_right_held_ignored",
+             {press(10, 10), move(30, 20, 3), release(30, 20, 2)},
+             0, QRectF(10, 10, 0, 0), {}, {}, {}, {}},
+        Case{"other_buttons_leave_a_lifted_rectangle",
+             then(liftRight(), {press(5, 5, 2), move(6, 6, 2), release(6, 6, 2),
+                                press(15, 15, 4), move(40, 40, 5), release(40, 40, 4)}),
+             -1, kRight, {}, kRight, {{kRight, {}}}, {}},
+        Case{"release_while_floating_changes_nothing", then(liftRight(), {release(50, 40)}),
+             -1, kRight, {}, kRight, {{kRight, {}}}, {}}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// A new capture replaces the picture but keeps the rectangle: a press off
+// its old place drops the old pixels into the new picture there.
+TEST(TrackSelectionAcrossCaptures, KeepsTheLiftedRectangle)
+{
+    app::destroyAll();
+    resetSelection();
+    platform::setScreenGrabber([] { return capturePicture(0); });
+    Form1A &f = app::form1A();
+    for (const Event &e : liftRight())
+        Module1::TrackSelection(e.x, e.y, e.phase, std::int16_t(e.button));
+
+    const QImage second = capturePicture(9);
+    platform::setScreenGrabber([second] { return second; });
+    CaptureScreen({f.picImage, f.picView});
+    EXPECT_EQ(Module1::SelActive, -1);
+    EXPECT_EQ(f.picImage->Image().pixel(15, 15) | 0xFF000000u, second.pixel(15, 15));
+
+    Module1::TrackSelection(5, 5, 1, 1);
+    const QImage first = capturePicture(0);
+    const QImage image = f.picImage->Image();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(image.pixel(x, y) | 0xFF000000u,
+                      (kRight.contains(x, y) ? first : second).pixel(x, y))
+                << x << "," << y;
+    EXPECT_EQ(f.picView->Image(), image);
+    app::destroyAll();
+    resetSelection();
+    platform::setScreenGrabber({});
+}
+
+// The window's own handlers: every release opens the save dialog, whatever
+// button it was and whatever the rectangle did.
+TEST(SelectionWindow, EveryReleaseOpensTheSaveDialog)
+{
+    for (int button : {1, 2, 4}) {
+        app::destroyAll();
+        resetSelection();
+        platform::setScreenGrabber([] { return capturePicture(0); });
+        Form1A &f = app::form1A();
+        f.picView_MouseDown(button, 0, 10, 10);
+        f.picView_MouseMove(button, 0, 10, 10);
+        EXPECT_FALSE(app::form3Exists() && app::form3().isVisible());
+        f.picView_MouseUp(button, 0, 10, 10);
+        EXPECT_TRUE(app::form3Exists() && app::form3().isVisible()) << "button " << button;
+    }
+    app::destroyAll();
+    resetSelection();
+    platform::setScreenGrabber({});
+}
+
+// The save tool shows a capture taken at the moment of the click, and only
+// while it is still the selected tool.
+TEST(SaveTool, ShowsAFreshCaptureWhileSelected)
+{
+    app::destroyAll();
+    resetSelection();
+    platform::setScreenGrabber([] { return capturePicture(0); });
+    Form2 &palette = app::form2();
+    Form1A &selection = app::form1A();
+    EXPECT_FALSE(selection.isVisible());
+
+    const QImage now = capturePicture(5);
+    platform::setScreenGrabber([now] { return now; });
+    palette.Option13->setValue(true);
+    EXPECT_TRUE(selection.isVisible());
+    EXPECT_EQ(selection.picView->Image().convertToFormat(QImage::Format_RGB32), now);
+    EXPECT_EQ(selection.picImage->Image().convertToFormat(QImage::Format_RGB32), now);
+
+    // Clicked while another tool is selected: the capture is taken, the
+    // window stays hidden.
+    selection.hide();
+    palette.Option1->setValue(true);
+    const QImage later = capturePicture(7);
+    platform::setScreenGrabber([later] { return later; });
+    palette.Option13_Click();
+    EXPECT_FALSE(selection.isVisible());
+    EXPECT_EQ(selection.picView->Image().convertToFormat(QImage::Format_RGB32), later);
+    app::destroyAll();
+    platform::setScreenGrabber({});
+}
+
+} // namespace
