@@ -39,10 +39,12 @@ Form1::Form1()
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette
-    // is hidden or gone, Timer2 only while a bubble tool is held.
+    // is hidden or gone, Timer2 only while "泡1" is held.
     Timer1 = new platform::Timer(this, 1, true, [this] { Timer1_Timer(); });
     Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
     Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });
+    // The swatch follows the pen colour the moment it changes.
+    connect(this, &platform::Surface::foreColorChanged, this, [this] { showPenColour(); });
 }
 
 void Form1::Load()
@@ -136,5 +138,3 @@ Colour Form1::RandomColour()
     return platform::RGB(platform::roundHalfEven(255.0 * r1), platform::roundHalfEven(255.0 * r2),
                          platform::roundHalfEven(255.0 * r3));
 }
-
-void Form1::updateTimer2() {}

@@ -58,6 +58,10 @@ public:
     void Timer2_Timer();
     void Timer3_Timer();
 
+    // Timer2 runs only while its tick can draw: "泡1" selected with one
+    // button held. Called whenever the tool or PressCount changes.
+    void updateTimer2();
+
 protected:
     void MouseDown(int button, int shift, float x, float y) override;
     void MouseMove(int button, int shift, float x, float y) override;
@@ -68,5 +72,6 @@ protected:
 
 private:
     void watchPalette();
-    void updateTimer2();
+    void newBubble();
+    void showPenColour();
 };

@@ -1,6 +1,64 @@
 #include "canvas/form1.h"
 
-// The bubble and spray timers.
+#include "app/forms.h"
+#include "palette/form2.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
 
-void Form1::Timer2_Timer() {}
-void Form1::Timer3_Timer() {}
+// The bubble and spray timers.
+//
+// Timer2 is meant to tick every millisecond for the whole run. Its ticks do
+// three things: keep the swatch on the pen colour, scatter "泡1" bubbles while
+// that tool is held, and draw a fresh bubble centre and radius. The swatch
+// follows the pen colour as it changes (showPenColour), the radius is drawn
+// afresh where "泡2" uses it (newBubble), so the timer itself runs only while
+// "泡1" is held with one button, and the program sleeps otherwise.
+
+using platform::floorToInt;
+using platform::Random;
+
+void Form1::Timer2_Timer()
+{
+    Form2 &palette = app::form2();
+    palette.Picture1->setBackColor(ForeColor());
+    const bool bubbles = palette.Option7->Value();
+    if (bubbles && PressCount == 2)
+        setFillStyle(0);
+    newBubble();
+    if (bubbles && PressCount == 1) {
+        Circle(BubbleX, BubbleY, BubbleR, RandomColour());
+        setFillStyle(1);
+    }
+    if (bubbles && PressCount == 2)
+        Circle(BubbleX, BubbleY, BubbleR, palette.CommonDialog1->Color);
+}
+
+void Form1::Timer3_Timer()
+{
+    // Two dots from the offsets drawn at the tick before, then new offsets.
+    PSet(float(SprayX - SprayDX1), float(SprayY - SprayDY1));
+    PSet(float(SprayX - SprayDX2), float(SprayY - SprayDY2));
+    SprayDX1 = std::int16_t(floorToInt(350.0 * Random::next()));
+    SprayDY1 = std::int16_t(floorToInt(350.0 * Random::next()));
+    SprayDX2 = std::int16_t(floorToInt(350.0 * Random::next()));
+    SprayDY2 = std::int16_t(floorToInt(350.0 * Random::next()));
+}
+
+void Form1::newBubble()
+{
+    BubbleX = std::int16_t(floorToInt(15000.0 * Random::next()));
+    BubbleY = std::int16_t(floorToInt(15000.0 * Random::next()));
+    BubbleR = std::int16_t(floorToInt(1000.0 * Random::next()));
+}
+
+void Form1::updateTimer2()
+{
+    const bool held = PressCount == 1 || PressCount == 2;
+    Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value());
+}
+
+void Form1::showPenColour()
+{
+    if (app::form2Exists())
+        app::form2().Picture1->setBackColor(ForeColor());
+}

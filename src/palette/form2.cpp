@@ -130,6 +130,7 @@ void Form2::Load()
     platform::Random::seedFromClock();
     Command1->setBackColor(0x00C0C0FFu);
     platform::setTopmost(this);
+    followCanvas();
 }
 
 void Form2::Form_DblClick()

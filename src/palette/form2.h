@@ -67,4 +67,6 @@ protected:
 
 private:
     void buildControls();
+    void followCanvas();
+    void updateTimer1();
 };

@@ -1,14 +1,129 @@
 #include "palette/form2.h"
 
+#include "app/forms.h"
+#include "canvas/form1.h"
+#include "platform/message_box.h"
+#include "selection/form1a.h"
+
+#include <QEvent>
+
+#include <functional>
+
 // The tool group, line width, colour, clear and the selection window's
 // hiding rule.
 
-void Form2::Option1_Click() {}
-void Form2::Option2_Click() {}
-void Form2::Option3_Click() {}
-void Form2::Option7_Click() {}
-void Form2::HScroll1_Change() {}
-void Form2::Command2_Click() {}
-void Form2::Command3_Click() {}
-void Form2::Command4_Click() {}
-void Form2::Timer1_Timer() {}
+namespace {
+
+// Runs a callback whenever the watched window is shown or hidden.
+class VisibilityWatch : public QObject
+{
+public:
+    VisibilityWatch(QObject *parent, std::function<void()> changed)
+        : QObject(parent)
+        , changed_(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+} // namespace
+
+void Form2::Option1_Click()
+{
+    if (Option1->Value())
+        app::form1().setDrawStyle(0);
+}
+
+void Form2::Option2_Click()
+{
+    if (Option2->Value())
+        app::form1().setDrawStyle(1);
+}
+
+void Form2::Option3_Click()
+{
+    if (Option3->Value())
+        app::form1().setDrawStyle(2);
+}
+
+void Form2::Option7_Click()
+{
+    // A small circle in the canvas's top-left corner, in the pen colour.
+    if (Option7->Value())
+        app::form1().Circle(50, 50, 50);
+}
+
+void Form2::HScroll1_Change()
+{
+    LineWidth = std::int16_t(HScroll1->Value());
+    app::form1().setDrawWidth(LineWidth);
+    Label2->setCaption(QString::number(LineWidth));
+    if (HScroll1->Value() == 1) {
+        Option1->setEnabled(true);
+        Option2->setEnabled(true);
+        Option3->setEnabled(true);
+    } else {
+        // Dashes and dots show only at width 1.
+        Option1->setEnabled(true);
+        Option2->setEnabled(false);
+        Option2->setValue(false);
+        Option3->setEnabled(false);
+        Option3->setValue(false);
+    }
+}
+
+void Form2::Command2_Click()
+{
+    // A cancelled chooser leaves Color as it was, which still becomes the pen.
+    CommonDialog1->ShowColor();
+    app::form1().setForeColor(CommonDialog1->Color);
+}
+
+void Form2::Command3_Click()
+{
+    Form1 &canvas = app::form1();
+    canvas.Label1->setCaption(QString());
+    canvas.Cls();
+}
+
+void Form2::Command4_Click()
+{
+    platform::MsgBox(QStringLiteral("この機能はまだできていません。"));
+}
+
+void Form2::Timer1_Timer()
+{
+    if (!Option13->Value())
+        app::form1A().setVisible(false);
+    updateTimer1();
+}
+
+// The selection window may only stay up while the save tool is selected.
+// Timer1 ticks only while it is up without it, which is the only time a tick
+// has anything to do: choosing another tool, or showing the window without
+// the save tool, starts it, and its first tick hides the window.
+void Form2::updateTimer1()
+{
+    const bool strayWindow = app::form1A().isVisible() && !Option13->Value();
+    Timer1->setEnabled(strayWindow);
+}
+
+void Form2::followCanvas()
+{
+    Form1 &canvas = app::form1();
+    Picture1->setBackColor(canvas.ForeColor());
+    connect(Option13, &QAbstractButton::toggled, this, [this] { updateTimer1(); });
+    app::form1A().installEventFilter(new VisibilityWatch(this, [this] { updateTimer1(); }));
+    connect(Option7, &QAbstractButton::toggled, &canvas, [] { app::form1().updateTimer2(); });
+    updateTimer1();
+}

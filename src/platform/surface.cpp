@@ -191,7 +191,20 @@ void Surface::setForeColor(Colour c)
 
 void Surface::setBackColor(Colour c)
 {
+    if (c == backColor_)
+        return;
     backColor_ = c;
+    // A new back colour erases the drawing of a surface without a picture
+    // (the palette's colour swatch): it then shows the colour alone.
+    if (persistent_.isNull() || sourceKey_ != 0)
+        return;
+    const qint64 before = persistent_.cacheKey();
+    persistent_.fill(toQColor(backColor_));
+    noteOwnChange(before, QRegion(persistent_.rect()));
+    screen_ = QImage();
+    screenDiverged_ = false;
+    divergence_.clear();
+    scheduleRepaint(QRegion(rect()));
 }
 
 QPoint Surface::toPixel(float x, float y) const
