@@ -374,6 +374,8 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
         return;
     }
     // Box: interior per FillStyle, outline in the line colour.
+    if (drawStyle_ == 5 && fillStyle_ != 0)
+        return;
     QRect outline = r;
     if (drawStyle_ == 6 && w > 1)
         outline = r.adjusted(w / 2, w / 2, -(w - 1) / 2, -(w - 1) / 2);
@@ -409,6 +411,8 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
     const QRectF bounds(cx - r - w, cy - r - w, 2 * (r + w) + 1, 2 * (r + w) + 1);
     if (!bounds.intersects(QRectF(rect())))
         return;
+    if (drawStyle_ == 5 && fillStyle_ != 0)
+        return; // neither outline nor interior: nothing to draw or repaint
     Painter p(*this);
     if (!p.ok())
         return;
@@ -431,6 +435,8 @@ void Surface::PSet(float x, float y, std::optional<Colour> colour)
     if (!bounds.intersects(rect()))
         return;
     const QColor qc = toQColor(colour.value_or(foreColor_));
+    if (alreadyShows(w == 1 ? QRect(pt, QSize(1, 1)) : bounds, qc.rgb()))
+        return; // a dot on its own colour changes nothing
     Painter p(*this);
     if (!p.ok())
         return;
@@ -443,6 +449,22 @@ void Surface::PSet(float x, float y, std::optional<Colour> colour)
         p->drawPoint(pt);
     }
     p.finish(bounds);
+}
+
+bool Surface::alreadyShows(const QRect &area, QRgb colour)
+{
+    ensurePersistent();
+    if (persistent_.isNull() || (autoRedraw_ && screenDiverged_))
+        return false;
+    const QImage &img = (autoRedraw_ || !screenDiverged_) ? persistent_ : screen_;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((line[x] | 0xFF000000u) != (colour | 0xFF000000u))
+                return false;
+    }
+    return true;
 }
 
 std::int64_t Surface::Point(float x, float y) const

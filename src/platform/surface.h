@@ -134,6 +134,8 @@ private:
 
     QPoint toPixel(float x, float y) const;
     void ensurePersistent();
+    // Whether every pixel of area already has the colour where drawing goes.
+    bool alreadyShows(const QRect &area, QRgb colour);
     QImage &target();
     void ensureScreenBuffer();
     void restoreFromPersistent(const QRegion &region);
