@@ -8,8 +8,6 @@
 #include "platform/surface.h"
 #include "platform/window_stack.h"
 
-#include <QCloseEvent>
-
 Form4::Form4()
     : QWidget(nullptr, Qt::Window)
 {
@@ -86,9 +84,4 @@ void Form4::Command1_Click()
 {
     app::form2().Option1->setValue(true);
     hide();
-}
-
-void Form4::closeEvent(QCloseEvent *event)
-{
-    event->accept();
 }

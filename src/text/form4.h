@@ -27,9 +27,6 @@ public:
     void Command2_Click();
     void Command1_Click();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void buildControls();
 };
