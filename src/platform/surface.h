@@ -122,11 +122,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void childEvent(QChildEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A top-level surface also hears when the window system repaints part
+    // of it (another window moved off it): that part shows the persistent
+    // image again.
+    bool event(QEvent *event) override;
 
 public:
     // Test and benchmark access to the area last scheduled for repaint.
     QRegion pendingRepaint() const { return pendingRepaint_; }
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
+    // What the window system repainted, in pixels: shows the persistent image.
+    void windowExposed(const QRegion &region) { restoreFromPersistent(region); }
 
 private:
     class Painter;

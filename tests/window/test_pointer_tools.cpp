@@ -5,6 +5,8 @@
 #include "platform/colour.h"
 #include "platform/geometry.h"
 
+#include <QExposeEvent>
+#include <QWindow>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -434,4 +436,18 @@ TEST_F(PointerTools, PressBringsThePaletteBackAndTurnsPersistentModeOff)
     EXPECT_FALSE(canvas().AutoRedraw());
     EXPECT_EQ(canvas().CurrentX(), 4500);
     release(1, 300, 300);
+}
+
+TEST_F(PointerTools, StrokesVanishWhereTheWindowSystemRepaints)
+{
+    canvas().setForeColor(kPen);
+    drag(1, {{100, 300}, {400, 300}});
+    ASSERT_NE(canvas().windowHandle(), nullptr);
+    // As when another window moved off the canvas there.
+    QExposeEvent exposed(QRegion(200, 250, 100, 100));
+    QCoreApplication::sendEvent(canvas().windowHandle(), &exposed);
+    for (int x = 200; x < 300; ++x)
+        EXPECT_EQ(shown(x, 300), desktopPixel(x, 300)) << x;
+    EXPECT_EQ(shown(150, 300), pixelOf(kPen));
+    EXPECT_EQ(shown(350, 300), pixelOf(kPen));
 }
