@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Sets Torvelin up on Debian or Ubuntu and then runs it or tests it.
+#
+#   bash scripts/setup.sh run    install what is missing, build, start the program
+#   bash scripts/setup.sh test   install what is missing, build, run every test
+#
+# Safe to run again: packages already installed are not touched, and the
+# build only recompiles what changed.
+set -euo pipefail
+
+# Needed to build and run the program (the build includes the tests and the
+# benchmarks, so their libraries are here too).
+BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev
+  libgtest-dev libbenchmark-dev
+  fonts-noto-cjk
+)
+
+# Needed only by the tests: the end-to-end tests drive the real program on
+# their own X servers, with and without a window manager.
+TEST_PACKAGES=(
+  python3 python3-pil
+  xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
+)
+
+BUILD_DIR=build
+
+usage() {
+  echo "usage: bash scripts/setup.sh run|test" >&2
+  exit 2
+}
+
+say() {
+  echo "setup: $*" >&2
+}
+
+# Prints the packages of the list that are not installed.
+missing_packages() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q ' installed$'; then
+      echo "$p"
+    fi
+  done
+}
+
+install_packages() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    say "not a Debian or Ubuntu system: make sure these are installed: $*"
+    return 0
+  fi
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  local apt=()
+  if [ "$(id -u)" -eq 0 ]; then
+    apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    apt=(sudo -n env DEBIAN_FRONTEND=noninteractive apt-get)
+  else
+    say "these packages are missing and installing them needs root:"
+    say "  sudo apt-get install ${missing[*]}"
+    exit 1
+  fi
+  say "installing ${missing[*]}"
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR"
+}
+
+[ $# -eq 1 ] || usage
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+case "$1" in
+  run)
+    install_packages "${BUILD_PACKAGES[@]}"
+    build
+    exec "$BUILD_DIR/torvelin"
+    ;;
+  test)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build
+    cd "$BUILD_DIR"
+    exec ctest --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    usage
+    ;;
+esac
