@@ -89,7 +89,7 @@ case "$1" in
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
     cd "$BUILD_DIR"
-    exec ctest --output-on-failure -j "$(nproc)"
+    exec ctest --output-on-failure --no-tests=error -j "$(nproc)"
     ;;
   *)
     usage

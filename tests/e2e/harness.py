@@ -1,0 +1,511 @@
+"""Drives the real program on a private X server, with real input.
+
+A test opens a `Session` (a fresh Xvfb, optionally with openbox), starts the
+program in it, waits for its windows, looks at the screen through
+screenshots and sends input with xdotool:
+
+    from harness import Session, main
+
+    class Startup(unittest.TestCase):
+        def test_palette(self):
+            with Session(1280, 1024, wm=True) as s:
+                s.set_background(s.pattern())
+                s.start()
+                palette = s.wait_window("^TORVELIN$")
+                ...
+
+    if __name__ == "__main__":
+        main()
+
+CTest passes the program's path as the first argument; `main()` takes it
+off before unittest reads the rest. Everything a session started (program,
+window manager, X server) is stopped when the `with` block ends, also on a
+failure or a timeout; a failure saves a screenshot and the program's output
+to a temporary folder and says where. The servers also die with this
+process if it is killed outright.
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops, ImageGrab
+
+PROGRAM = None  # set by main() from the command line
+
+
+def program_path():
+    if PROGRAM is None:
+        raise RuntimeError("no program given: run as  test_x.py path/to/torvelin")
+    return PROGRAM
+
+
+def main():
+    """Runs the unittest cases of the calling script with the program path
+    from argv[1]."""
+    global PROGRAM
+    if len(sys.argv) < 2 or not os.path.isfile(sys.argv[1]):
+        sys.exit("usage: %s path/to/torvelin [unittest options]" % sys.argv[0])
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    # CTest ends a test that runs too long with SIGTERM: unwind so that
+    # every session cleans up after itself.
+    signal.signal(signal.SIGTERM, _raise_timeout)
+    unittest.main(verbosity=2)
+
+
+def _raise_timeout(signum, frame):
+    raise TimeoutError("stopped by signal %d" % signum)
+
+
+class Failure(AssertionError):
+    pass
+
+
+# --- children ---------------------------------------------------------------
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    # Runs in the child between fork and exec: a killed test leaves no
+    # server behind.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _spawn(cmd, env, out=None, err=None, **kw):
+    """Starts a child that dies with us, its output going to the files
+    named (or nowhere)."""
+    files = [open(path, "w") if path else subprocess.DEVNULL for path in (out, err)]
+    try:
+        return subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=files[0],
+                                stderr=files[1], preexec_fn=_die_with_parent, **kw)
+    finally:
+        for f in files:
+            if f is not subprocess.DEVNULL:
+                f.close()
+
+
+def _stop(proc, grace=3.0):
+    """Stops one process we started: TERM, then KILL after `grace` s."""
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        proc.terminate()
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Polls `predicate` until it returns something true; returns that value.
+    Raises Failure naming `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# --- pictures ---------------------------------------------------------------
+
+def pattern(width, height, seed=0):
+    """A picture in which no two pixels are alike (up to 4096 x 4096), so
+    that any shift, scale or stale area shows up in a comparison. Red and
+    green count x and y within 256-pixel blocks; blue numbers the block.
+    `seed` gives a different picture of the same kind."""
+    row_r = (bytes(range(256)) * (width // 256 + 1))[:width]
+    r = Image.frombytes("L", (width, height), row_r * height)
+    g = Image.frombytes("L", (width, height),
+                        b"".join(bytes([y & 255]) * width for y in range(height)))
+    b_rows = []
+    for band in range((height + 255) // 256):
+        row = bytes(((x >> 8) * 16 + band + seed * 97) & 255 for x in range(width))
+        b_rows.append(row * min(256, height - band * 256))
+    b = Image.frombytes("L", (width, height), b"".join(b_rows))
+    if seed:
+        r = r.point(lambda v: 255 - v)
+    return Image.merge("RGB", (r, g, b))
+
+
+def differences(a, b, box=None):
+    """The bounding box (l, t, r, b) of the pixels that differ between two
+    pictures (within `box` if given), or None when they are identical."""
+    if box is not None:
+        a, b = a.crop(box), b.crop(box)
+    if a.size != b.size:
+        return (0, 0) + a.size
+    bbox = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox()
+    if bbox and box is not None:
+        bbox = (bbox[0] + box[0], bbox[1] + box[1], bbox[2] + box[0], bbox[3] + box[1])
+    return bbox
+
+
+def same_outside(shot, expected, holes):
+    """Whether `shot` equals `expected` everywhere except in the rectangles
+    `holes` ((l, t, r, b) each). Returns the differing bounding box or None."""
+    patched = expected.copy()
+    for h in holes:
+        patched.paste(shot.crop(h), h[:2])
+    return differences(shot, patched)
+
+
+# --- windows ----------------------------------------------------------------
+
+class Geometry:
+    """A window's client area on the screen, in pixels, and its frame."""
+
+    def __init__(self, x, y, width, height, frame=None):
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.frame = frame or (x, y, x + width, y + height)
+
+    @property
+    def box(self):
+        return (self.x, self.y, self.x + self.width, self.y + self.height)
+
+    def __repr__(self):
+        return "Geometry(%d, %d, %d x %d, frame %s)" % (
+            self.x, self.y, self.width, self.height, self.frame)
+
+
+class Program:
+    """The program under test, started in a session."""
+
+    def __init__(self, proc, out_path, err_path):
+        self.proc = proc
+        self.pid = proc.pid
+        self._out, self._err = out_path, err_path
+        self.started = time.monotonic()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait(self, timeout=10):
+        """Waits for the program to end; returns its exit code (negative
+        for a signal)."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %.1f s" % timeout)
+
+    def stderr(self):
+        with open(self._err, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        with open(self._out, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+
+class Session:
+    """A private X server of the given size (depth 24, 96 dpi), optionally
+    managed by openbox, with the program started in it on request."""
+
+    def __init__(self, width=1280, height=1024, wm=False, timeout=120):
+        self.width, self.height, self.wm = width, height, wm
+        self.timeout = timeout
+        self.display = None
+        self.program = None
+        self._xvfb = self._openbox = None
+        self._others = []
+        self._runs = 0
+        self._tmp = tempfile.mkdtemp(prefix="torvelin-e2e-")
+        self.env = None
+
+    # -- lifetime --
+
+    def __enter__(self):
+        try:
+            self._start_server()
+            if self.wm:
+                self._start_openbox()
+        except BaseException:
+            self.close()
+            raise
+        if self.timeout:
+            signal.signal(signal.SIGALRM, _raise_timeout)
+            signal.alarm(self.timeout)
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if self.timeout:
+            signal.alarm(0)
+        if kind is not None:
+            self._keep_evidence(value)
+        self.close()
+        if kind is None:
+            shutil.rmtree(self._tmp, ignore_errors=True)
+        return False
+
+    def close(self):
+        _stop(self.program.proc if self.program else None)
+        for p in self._others:
+            _stop(p)
+        _stop(self._openbox)
+        _stop(self._xvfb)
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        cmd = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+               "-dpi", "96", "-screen", "0", "%dx%dx24" % (self.width, self.height)]
+        self._xvfb = _spawn(cmd, None, err=self._path("xvfb.log"), pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start: " + self._read("xvfb.log"))
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "SESSION_MANAGER"):
+            self.env.pop(k, None)
+        self.env.setdefault("XDG_RUNTIME_DIR", self._tmp)
+
+    def _start_openbox(self):
+        self._openbox = _spawn(["openbox", "--sm-disable"], self.env,
+                               err=self._path("openbox.log"))
+
+        def managing():
+            if self._openbox.poll() is not None:
+                raise Failure("openbox ended: " + self._read("openbox.log"))
+            out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+            return "window id #" in out
+
+        wait_until(managing, 10, "openbox to manage the screen")
+
+    # -- helpers --
+
+    def _path(self, name):
+        return os.path.join(self._tmp, name)
+
+    def _read(self, name):
+        try:
+            with open(self._path(name), encoding="utf-8", errors="replace") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    def _keep_evidence(self, error):
+        lines = ["", "e2e failure on display %s (%dx%d, %s): %s" % (
+            self.display, self.width, self.height,
+            "openbox" if self.wm else "no window manager", error)]
+        if self._xvfb is not None and self._xvfb.poll() is None:
+            try:
+                self.screenshot().save(self._path("failure.png"))
+                lines.append("  screenshot: " + self._path("failure.png"))
+                with open(self._path("windows.txt"), "w") as f:
+                    f.write(self.run(["xwininfo", "-root", "-tree"], check=False))
+                lines.append("  window tree: " + self._path("windows.txt"))
+            except Exception as e:  # evidence is best effort
+                lines.append("  (no screenshot: %s)" % e)
+        if self.program:
+            err = self.program.stderr().strip()
+            lines.append("  program stderr: " + (err if err else "(empty)"))
+        lines.append("  files kept in " + self._tmp)
+        print("\n".join(lines), file=sys.stderr)
+
+    def run(self, cmd, check=True, timeout=20):
+        """Runs a command against this display and returns its output."""
+        r = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True, timeout=timeout)
+        if check and r.returncode != 0:
+            raise Failure("%s failed (%d): %s" % (" ".join(cmd), r.returncode,
+                                                 r.stderr.strip()))
+        return r.stdout
+
+    def spawn(self, cmd):
+        """Starts a helper process on this display; stopped with the session."""
+        p = _spawn(cmd, self.env)
+        self._others.append(p)
+        return p
+
+    # -- the program --
+
+    def start(self, args=(), env=None, program=None):
+        """Starts the program (by default the one given on the command line)
+        on this display."""
+        if self.program and self.program.running():
+            raise Failure("the program is already running")
+        e = dict(self.env)
+        e.update(env or {})
+        self._runs += 1
+        out = self._path("program%d.out" % self._runs)
+        err = self._path("program%d.err" % self._runs)
+        self.program = Program(_spawn([program or program_path(), *args], e, out, err), out, err)
+        return self.program
+
+    # -- the screen --
+
+    def pattern(self, seed=0):
+        """A distinctive picture the size of this screen (see `pattern`)."""
+        return pattern(self.width, self.height, seed)
+
+    def screenshot(self):
+        """The whole screen as it is now, as an RGB picture."""
+        return ImageGrab.grab(xdisplay=self.display).convert("RGB")
+
+    def pixel(self, x, y):
+        return self.screenshot().getpixel((x, y))
+
+    def set_background(self, picture, verify=True):
+        """Makes `picture` the root window's background. With `verify`, waits
+        until the screen shows it (only where no window covers the root)."""
+        path = self._path("background.png")
+        picture.save(path)
+        # display exits with 1 even when it set the background; what it
+        # says on stderr tells a real failure.
+        r = subprocess.run(["display", "-window", "root", path], env=self.env,
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode not in (0, 1) or r.stderr.strip():
+            raise Failure("could not set the root background: %s" % r.stderr.strip())
+        if verify:
+            wait_until(lambda: differences(self.screenshot(), picture) is None, 10,
+                       "the root window to show the new background")
+
+    # -- windows --
+
+    def find_windows(self, name, visible=True):
+        """Ids of the windows whose name matches the regular expression."""
+        cmd = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + [
+            "--name", name]
+        return [int(w) for w in self.run(cmd, check=False).split()]
+
+    def wait_window(self, name, timeout=15, visible=True):
+        """Waits for a (visible) window whose name matches `name`; its id."""
+        def found():
+            if self.program and not self.program.running():
+                raise Failure("the program ended (exit code %s) while waiting for %r: %s" % (
+                    self.program.proc.returncode, name, self.program.stderr().strip()))
+            ids = self.find_windows(name, visible)
+            return ids[0] if ids else None
+        return wait_until(found, timeout, "a window named %r" % name, interval=0.05)
+
+    def wait_no_window(self, name, timeout=10):
+        wait_until(lambda: not self.find_windows(name), timeout,
+                   "no visible window named %r" % name)
+
+    def window_info(self, window):
+        return self.run(["xwininfo", "-id", str(window)])
+
+    def geometry(self, window):
+        """The window's client area on the screen, and the box of its frame
+        (the window manager's decoration) when it has one."""
+        info = self.window_info(window)
+
+        def field(label):
+            m = re.search(r"^\s*%s:\s*(-?\d+)" % re.escape(label), info, re.M)
+            if not m:
+                raise Failure("xwininfo gave no %s for window %d" % (label, window))
+            return int(m.group(1))
+
+        x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
+        w, h = field("Width"), field("Height")
+        frame = None
+        extents = self.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+        if m:
+            left, right, top, bottom = map(int, m.groups())
+            frame = (x - left, y - top, x + w + right, y + h + bottom)
+        return Geometry(x, y, w, h, frame)
+
+    def is_viewable(self, window):
+        return "IsViewable" in self.window_info(window)
+
+    def stacking(self):
+        """The root's children from bottom to top, as the X server stacks
+        them (under a window manager these are mostly its frames)."""
+        out = self.run(["xwininfo", "-root", "-children"])
+        ids = re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.M)
+        return [int(i, 16) for i in reversed(ids)]
+
+    def top_level_of(self, window):
+        """The child of the root that holds `window` (its frame, or itself)."""
+        while True:
+            out = self.run(["xwininfo", "-id", str(window), "-tree"])
+            m = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
+            if not m or not root or m.group(1) == root.group(1):
+                return window
+            window = int(m.group(1), 16)
+
+    def is_above(self, upper, lower):
+        """Whether window `upper` is stacked above window `lower`."""
+        order = self.stacking()
+        u, l = self.top_level_of(upper), self.top_level_of(lower)
+        return order.index(u) > order.index(l)
+
+    # -- input --
+
+    def xdotool(self, *args):
+        return self.run(["xdotool", *map(str, args)])
+
+    def pointer(self):
+        """Where the pointer is now."""
+        out = self.xdotool("getmouselocation", "--shell")
+        pos = dict(line.split("=", 1) for line in out.split())
+        return int(pos["X"]), int(pos["Y"])
+
+    def move(self, x, y):
+        # --sync waits for the pointer to move, which it never does when it
+        # is already there.
+        if self.pointer() != (int(x), int(y)):
+            self.xdotool("mousemove", "--sync", int(x), int(y))
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("click", button)
+
+    def double_click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("click", "--repeat", 2, "--delay", 60, button)
+
+    def press(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("mousedown", button)
+
+    def release(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("mouseup", button)
+
+    def drag(self, points, button=1, step_delay=0.01):
+        """Presses at the first point, moves through the others with the
+        button held (`step_delay` s apart), and releases at the last. One
+        xdotool run sends it all, so the moves come at an even pace."""
+        points = [(int(x), int(y)) for x, y in points]
+        self.move(*points[0])
+        chain = ["mousedown", button]
+        for p in points[1:]:
+            chain += ["sleep", step_delay, "mousemove", p[0], p[1]]
+        chain += ["sleep", step_delay, "mouseup", button]
+        self.xdotool(*chain)
+
+    def type_text(self, text, delay_ms=20):
+        """Types text on the keyboard into the focused window."""
+        self.xdotool("type", "--delay", delay_ms, "--", text)
+
+    def key(self, *keys):
+        """Presses keys by X name ("Return", "ctrl+a", "BackSpace")."""
+        self.xdotool("key", "--delay", 20, *keys)
+
+    def move_window(self, window, x, y):
+        """Asks for the window to move (its client area, or under a window
+        manager possibly its frame, to x, y); poll `geometry` to see it."""
+        self.xdotool("windowmove", window, x, y)
+
+
+__all__ = ["Session", "Program", "Geometry", "Failure", "main", "program_path",
+           "pattern", "differences", "same_outside", "wait_until"]
