@@ -12,27 +12,29 @@
 
 namespace {
 
-// Qt aborts when it cannot reach a display; say so plainly instead.
-bool displayReachable()
+// Qt aborts when it cannot reach a display; say so plainly instead. Returns
+// the reason the display cannot be used, or an empty string when it can.
+QByteArray displayProblem()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true;
-    if (qgetenv("DISPLAY").isEmpty())
-        return false;
-    Display *dpy = XOpenDisplay(nullptr);
+        return {};
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return "no X display: DISPLAY is not set (run it in an X11 session)";
+    Display *dpy = XOpenDisplay(name.constData());
     if (!dpy)
-        return false;
+        return "cannot connect to the X display \"" + name + "\"";
     XCloseDisplay(dpy);
-    return true;
+    return {};
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (!displayReachable()) {
-        std::fputs("torvelin: no X display (set DISPLAY to an X11 session)\n", stderr);
+    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QWindow>
 
 using platform::Colour;
 
@@ -39,12 +40,16 @@ Form1::Form1()
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette
-    // is hidden or gone, Timer2 only while "泡1" is held.
-    Timer1 = new platform::Timer(this, 1, true, [this] { Timer1_Timer(); });
+    // is hidden or gone, Timer2 only while "泡1" is held. Timer1 first wakes
+    // once the canvas is shown: a tick while the windows are still loading
+    // (their captures let pending events run) would bring the palette up
+    // before the desktop is frozen, and into the picture of it.
+    Timer1 = new platform::Timer(this, 1, false, [this] { Timer1_Timer(); });
     Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
     Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });
     // The swatch follows the pen colour the moment it changes.
     connect(this, &platform::Surface::foreColorChanged, this, [this] { showPenColour(); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::focusWindowChanged);
 }
 
 void Form1::Load()
@@ -63,9 +68,16 @@ void Form1::showCanvas()
     // of ours appeared; the first activation copies that.
     platform::holdDesktopPicture(platform::takeLastScreenGrab());
     platform::coverScreen(this);
+    // The window system reports the activation some time after the window
+    // is mapped, or never when no window manager focuses new windows. The
+    // canvas counts as active from its first show, so the frozen desktop is
+    // in place before the first paint and before the palette can come up.
+    active_ = true;
+    Form_Activate();
     show();
     raise();
-    activateWindow();
+    platform::focusNewWindow(this);
+    Timer1->setEnabled(true);
 }
 
 void Form1::Form_Activate()
@@ -120,9 +132,19 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 bool Form1::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Activation moves between the program's windows: the canvas becomes
+    // active again only after another of them was.
+    if (event->type() == QEvent::WindowActivate && !active_) {
+        active_ = true;
         Form_Activate();
+    }
     return platform::Surface::event(event);
+}
+
+void Form1::focusWindowChanged(QWindow *window)
+{
+    if (window && window != windowHandle())
+        active_ = false;
 }
 
 void Form1::MouseDown(int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); }

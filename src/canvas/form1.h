@@ -71,7 +71,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void focusWindowChanged(QWindow *window);
     void watchPalette();
     void newBubble();
     void showPenColour();
+
+    bool active_ = false; // the canvas is the program's active window
 };

@@ -6,6 +6,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -19,12 +23,86 @@ std::vector<QPointer<QWidget>> &topmost()
     return list;
 }
 
+Display *x11Display()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+bool windowManagerRunning()
+{
+    // A window manager is the one client that redirects the root window's
+    // map and configure requests to itself.
+    Display *dpy = x11Display();
+    if (!dpy)
+        return false;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &attr))
+        return false;
+    return (attr.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// A window manager stacks a focused borderless window that fills the screen
+// (the canvas, the selection window) as full-screen, above every "always on
+// top" window. A window that is transient for its whole program (transient
+// for the root window, a group transient) stays above all of the program's
+// windows, full-screen ones included, and is not minimised along with them.
+// The toolkit clears the hint whenever it maps the window, so it is set again
+// after every show.
+void markGroupTransient(QWidget *w)
+{
+    Display *dpy = x11Display();
+    const QWindow *handle = w->windowHandle();
+    if (!dpy || !handle || !w->isVisible())
+        return;
+    // The widget's own id can be stale: the toolkit recreates the native
+    // window when the stays-on-top hint changes.
+    XSetTransientForHint(dpy, Window(handle->winId()), DefaultRootWindow(dpy));
+    XFlush(dpy);
+}
+
+class AboveWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            QPointer<QWidget> w = static_cast<QWidget *>(watched);
+            // The show event comes just before the window is mapped. Without
+            // a window manager a window is mapped where it was created in the
+            // stack, possibly under a screen cover shown since.
+            QTimer::singleShot(0, this, [w] {
+                if (!w)
+                    return;
+                markGroupTransient(w);
+                w->raise();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void setStaysOnTop(QWidget *w)
 {
-    if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+    static AboveWatcher *watcher = new AboveWatcher(qApp);
+    w->removeEventFilter(watcher);
+    w->installEventFilter(watcher);
+    if (w->windowFlags() & Qt::WindowStaysOnTopHint) {
+        markGroupTransient(w);
         return;
+    }
     const bool visible = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, true); // hides a shown window
+    const bool placed = w->testAttribute(Qt::WA_WState_Created) && w->testAttribute(Qt::WA_Moved);
+    const QRect client = w->geometry();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, true); // rebuilds the window, hidden
+    // The toolkit puts a rebuilt window back by its frame's position, which
+    // is not known until the window manager has framed it: keep the client
+    // area where it was placed instead.
+    if (placed)
+        w->setGeometry(client);
     if (visible)
         w->show();
 }
@@ -96,6 +174,12 @@ void raiseTopmost()
 } // namespace platform
 
 namespace platform {
+
+void focusNewWindow(QWidget *window)
+{
+    if (window && !windowManagerRunning())
+        window->activateWindow();
+}
 
 void bringToFront(QWidget *window)
 {

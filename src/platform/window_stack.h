@@ -18,6 +18,10 @@ void keepAboveOthers(QWidget *window);
 void coverScreen(QWidget *window);
 // Raises every visible topmost window, in the order they became topmost.
 void raiseTopmost();
+// Gives a window just shown the keyboard focus where nobody else will. A
+// window manager focuses new windows itself (a request of ours would race
+// with its own choice); without one, nobody does.
+void focusNewWindow(QWidget *window);
 
 } // namespace platform
 
