@@ -125,5 +125,6 @@ void Form2::followCanvas()
     connect(Option13, &QAbstractButton::toggled, this, [this] { updateTimer1(); });
     app::form1A().installEventFilter(new VisibilityWatch(this, [this] { updateTimer1(); }));
     connect(Option7, &QAbstractButton::toggled, &canvas, [] { app::form1().updateTimer2(); });
+    canvas.updateTimer2(); // a rebuilt palette has "普通" selected
     updateTimer1();
 }

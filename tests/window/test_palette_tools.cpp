@@ -206,3 +206,24 @@ TEST_F(PaletteTools, FirstBubbleButtonDrawsTheCornerCircle)
     palette().Command3->click();
     EXPECT_EQ(shown(6, 3), 0xFFFF0000u);
 }
+
+TEST_F(PaletteTools, RebuiltPaletteFollowsThePenAndStopsTheBubbles)
+{
+    palette().Option7->setValue(true);
+    press(1, 400, 400);
+    ASSERT_TRUE(canvas().Timer2->Enabled());
+    canvas().setForeColor(0x00336699u);
+    palette().close(); // the title-bar close destroys it
+    processEventsFor(30);
+    ASSERT_TRUE(app::form2Exists());
+    EXPECT_TRUE(palette().Option1->Value());
+    EXPECT_FALSE(canvas().Timer2->Enabled());
+    EXPECT_EQ(palette().Picture1->BackColor(), 0x00336699u);
+    canvas().setForeColor(0x00112233u);
+    EXPECT_EQ(palette().Picture1->BackColor(), 0x00112233u);
+    release(1, 400, 400);
+    palette().Option7->setValue(true);
+    press(1, 400, 400);
+    EXPECT_TRUE(canvas().Timer2->Enabled());
+    release(1, 400, 400);
+}
