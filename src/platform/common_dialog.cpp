@@ -112,7 +112,13 @@ QString CommonDialog::qtFilter(const QString &filter)
             continue;
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        // Qt reads the patterns from the description's last parentheses; a
+        // description that already ends with them is taken as it is.
+        const QString shown = QLatin1Char('(') + pattern + QLatin1Char(')');
+        if (parts[i].endsWith(shown))
+            out << parts[i];
+        else
+            out << parts[i] + QLatin1Char(' ') + shown;
     }
     return out.join(QStringLiteral(";;"));
 }

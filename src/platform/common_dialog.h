@@ -38,7 +38,8 @@ public:
     void ShowFont();
     void ShowSave();
 
-    // Qt's form of Filter: "bmp(*.bmp)|*.bmp|" becomes "bmp(*.bmp) (*.bmp)".
+    // Qt's form of Filter: "Bitmap|*.bmp|" becomes "Bitmap (*.bmp)", and
+    // "bmp(*.bmp)|*.bmp|", which already shows its pattern, "bmp(*.bmp)".
     static QString qtFilter(const QString &filter);
 
     // What a chooser answers; an empty optional is a cancel.

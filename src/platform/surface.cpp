@@ -41,26 +41,14 @@ int shiftCode(Qt::KeyboardModifiers m)
         | (m & Qt::AltModifier ? 4 : 0);
 }
 
-// Copies the pixels of `region` from src to dst (same size and format).
-void copyRegion(QImage &dst, const QImage &src, const QRegion &region)
-{
-    const QRect bounds = dst.rect().intersected(src.rect());
-    uchar *dbits = dst.bits();
-    const uchar *sbits = src.constBits();
-    const qsizetype dbpl = dst.bytesPerLine();
-    const qsizetype sbpl = src.bytesPerLine();
-    for (const QRect &rr : region) {
-        const QRect r = rr.intersected(bounds);
-        if (r.isEmpty())
-            continue;
-        const std::size_t bytes = std::size_t(r.width()) * 4;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(dbits + y * dbpl + r.left() * 4, sbits + y * sbpl + r.left() * 4, bytes);
-    }
-}
+// Far-off coordinates are clamped to this many pixels (about 2^40), which
+// keeps every sum and product below the integer range.
+constexpr double kFar = 1099511627776.0;
+// Segments are clipped to the surface plus this margin before they are
+// walked; inside it a segment keeps its exact pixels.
+constexpr double kMargin = 1048576.0;
 
-// Clips segment (x1,y1)-(x2,y2) to box; false when nothing is left. Keeps far
-// off-surface coordinates out of the rasteriser's fixed-point range.
+// Clips segment (x1,y1)-(x2,y2) to box; false when nothing is left.
 bool clipSegment(double &x1, double &y1, double &x2, double &y2, const QRectF &box)
 {
     double t0 = 0, t1 = 1;
@@ -89,23 +77,22 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, const QRectF &b
     return true;
 }
 
-QVector<qreal> dashPattern(int style)
+QRgb rgbOf(Colour c)
 {
-    switch (style) {
-    case 1: return {18, 6};
-    case 2: return {3, 3};
-    case 3: return {9, 6, 3, 6};
-    case 4: return {9, 3, 3, 3, 3, 3};
-    default: return {};
-    }
+    return toQColor(c).rgb();
 }
 
-// Pixel coordinates beyond this are clamped before they reach QPainter.
-constexpr double kFar = 1 << 22;
-
-double clampFar(double v)
+bool dashed(int style)
 {
-    return std::clamp(v, -kFar, kFar);
+    return style >= 1 && style <= 4;
+}
+
+// Where a pen `width` pixels wide is centred on the pixel it is put at: the
+// pixel's centre for odd widths, its bottom-right corner for even ones, so a
+// dot covers exactly `width` pixels across.
+double penCentre(std::int64_t pixel, int width)
+{
+    return double(pixel) + (width % 2 ? 0.5 : 1.0);
 }
 
 } // namespace
@@ -124,36 +111,6 @@ double screenTwipsPerPixel()
     return tpp;
 }
 
-// Paints into the surface's current target and reports what it touched.
-class Surface::Painter
-{
-public:
-    explicit Painter(Surface &s)
-        : s_(s)
-    {
-        img_ = &s.target();
-        toPersistent_ = img_ == &s.persistent_;
-        before_ = img_->cacheKey();
-        if (!img_->isNull())
-            p_.begin(img_);
-    }
-    bool ok() const { return p_.isActive(); }
-    QPainter *operator->() { return &p_; }
-    QPainter &painter() { return p_; }
-    void finish(const QRect &bounds)
-    {
-        if (p_.isActive())
-            p_.end();
-        s_.damageAfterDrawing(bounds, toPersistent_, before_);
-    }
-
-private:
-    Surface &s_;
-    QImage *img_ = nullptr;
-    bool toPersistent_ = false;
-    qint64 before_ = 0;
-    QPainter p_;
-};
 
 Surface::Surface(Unit unit, QWidget *parent)
     : QWidget(parent)
@@ -181,6 +138,16 @@ double Surface::unitsFrom(double px) const
     return unit_ == Unit::Twips ? px * twipsPerPixel() : px;
 }
 
+bool Surface::pixelOf(double v, std::int64_t &out) const
+{
+    // A position anywhere inside a pixel belongs to that pixel.
+    const double p = std::floor(pixelsFrom(v));
+    if (std::isnan(p))
+        return false;
+    out = std::int64_t(std::clamp(p, -kFar, kFar));
+    return true;
+}
+
 void Surface::setForeColor(Colour c)
 {
     if (c == foreColor_)
@@ -196,103 +163,89 @@ void Surface::setBackColor(Colour c)
     backColor_ = c;
     // A new back colour erases the drawing of a surface without a picture
     // (the palette's colour swatch): it then shows the colour alone.
-    if (persistent_.isNull() || sourceKey_ != 0)
+    if (sourceKey_ != 0)
         return;
+    if (persistent_.isNull()) {
+        scheduleRepaint(QRegion(rect()));
+        return;
+    }
     const qint64 before = persistent_.cacheKey();
-    persistent_.fill(toQColor(backColor_));
-    noteOwnChange(before, QRegion(persistent_.rect()));
-    screen_ = QImage();
-    screenDiverged_ = false;
-    divergence_.clear();
-    scheduleRepaint(QRegion(rect()));
+    QImage blank(persistent_.size(), kFormat);
+    blank.fill(toQColor(backColor_));
+    replacePersistent(blank, before);
 }
 
-QPoint Surface::toPixel(float x, float y) const
-{
-    return QPoint(floorToInt(clampFar(pixelsFrom(x))), floorToInt(clampFar(pixelsFrom(y))));
-}
+// --- Persistent image and screen -------------------------------------------
 
 void Surface::ensurePersistent()
 {
     const QSize want = size();
-    if (!persistent_.isNull() && persistent_.size() == want)
+    if (want.isEmpty() || (!persistent_.isNull() && persistent_.size() == want))
         return;
-    if (want.isEmpty()) {
-        return;
-    }
+    // A resized surface keeps what fits and shows the back colour elsewhere.
     QImage grown(want, kFormat);
     grown.fill(toQColor(backColor_));
-    if (!persistent_.isNull()) {
-        QPainter p(&grown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, persistent_);
-    }
-    const qint64 before = persistent_.cacheKey();
-    persistent_ = grown;
-    PictureHistory::record(before, persistent_.cacheKey(), QRegion(persistent_.rect()));
-    sourceKey_ = 0;
-    sinceSource_ = QRegion();
-    // A resized surface shows its persistent image everywhere.
-    screen_ = QImage();
-    screenDiverged_ = false;
-    divergence_.reset(want);
+    if (!persistent_.isNull())
+        raster::copyRegion(grown, persistent_, QRegion(grown.rect()));
+    replacePersistent(grown, persistent_.cacheKey());
 }
 
-QImage &Surface::target()
+// Replaces the whole persistent image; `lineage` is the version it was made
+// from (recorded as changed everywhere). The screen shows it everywhere.
+void Surface::replacePersistent(const QImage &image, qint64 lineage)
+{
+    persistent_ = image;
+    PictureHistory::record(lineage, persistent_.cacheKey(), QRegion(persistent_.rect()));
+    sourceKey_ = 0;
+    sinceSource_ = QRegion();
+    screen_ = QImage();
+    screenStale_ = QRegion();
+    divergence_.reset(persistent_.size());
+    scheduleRepaint(QRegion(rect()));
+}
+
+QImage &Surface::drawTarget()
 {
     ensurePersistent();
-    if (autoRedraw_ || persistent_.isNull())
+    if (autoRedraw_)
         return persistent_;
-    ensureScreenBuffer();
+    if (screen_.isNull() || screen_.size() != persistent_.size()) {
+        // Shared until the first pixel drawn detaches it.
+        screen_ = persistent_;
+        screenStale_ = QRegion();
+        divergence_.reset(persistent_.size());
+    } else if (!screenStale_.isEmpty()) {
+        if (screen_.cacheKey() != persistent_.cacheKey())
+            raster::copyRegion(screen_, persistent_, screenStale_);
+        screenStale_ = QRegion();
+    }
     return screen_;
 }
 
-void Surface::ensureScreenBuffer()
+// Pixels that already have their colour need no drawing and no repaint,
+// except in the persistent image while screen drawing differs from it:
+// drawing there still shows the persistent image in place of the strokes.
+bool Surface::skipsUnchanged(const QImage &img) const
 {
-    if (screenDiverged_)
-        return;
-    screen_ = persistent_; // shared until the first stroke detaches it
-    screenDiverged_ = true;
-    divergence_.reset(persistent_.size());
+    return &img != &persistent_ || screen_.isNull() || divergence_.isEmpty();
 }
 
-void Surface::restoreFromPersistent(const QRegion &region)
+void Surface::finishDrawing(const raster::Target &t, const QImage &drawn, qint64 before)
 {
-    if (!screenDiverged_ || region.isEmpty())
+    if (!t.touched())
         return;
-    QRegion dirty;
-    for (const QRect &r : region)
-        dirty += divergence_.region(r);
-    if (dirty.isEmpty())
-        return;
-    copyRegion(screen_, persistent_, dirty);
-    for (const QRect &r : region)
-        divergence_.unmark(r);
-    if (divergence_.isEmpty()) {
-        screen_ = QImage(); // the screen shows the persistent image again
-        screenDiverged_ = false;
-    }
-    scheduleRepaint(dirty);
-}
-
-void Surface::damageAfterDrawing(const QRect &pixelRect, bool toPersistent, qint64 before)
-{
-    const QRect r = pixelRect.intersected(rect());
-    if (r.isEmpty())
-        return;
-    if (toPersistent) {
-        noteOwnChange(before, QRegion(r));
-        if (screenDiverged_) {
-            copyRegion(screen_, persistent_, QRegion(r));
-            divergence_.unmark(r);
-        }
+    const QRegion damage = t.damage();
+    if (&drawn == &persistent_) {
+        recordChange(before, damage);
+        showPersistent(damage);
     } else {
-        divergence_.mark(r);
+        for (const QRect &r : damage)
+            divergence_.mark(r);
     }
-    scheduleRepaint(QRegion(r));
+    scheduleRepaint(damage);
 }
 
-void Surface::noteOwnChange(qint64 before, const QRegion &region)
+void Surface::recordChange(qint64 before, const QRegion &region)
 {
     PictureHistory::record(before, persistent_.cacheKey(), region);
     sinceSource_ += region;
@@ -300,96 +253,130 @@ void Surface::noteOwnChange(qint64 before, const QRegion &region)
         sinceSource_ = QRegion(sinceSource_.boundingRect());
 }
 
+// The persistent image changed in `region`: the screen shows it there.
+void Surface::showPersistent(const QRegion &region)
+{
+    if (screen_.isNull())
+        return;
+    if (divergence_.isEmpty()) {
+        screenStale_ += region;
+        if (screenStale_.rectCount() > 32)
+            screenStale_ = QRegion(screenStale_.boundingRect());
+        return;
+    }
+    raster::copyRegion(screen_, persistent_, region);
+    for (const QRect &r : region)
+        divergence_.unmark(r);
+}
+
+// Screen-only drawing in `region` is gone; the persistent image shows.
+void Surface::restore(const QRegion &region)
+{
+    if (screen_.isNull() || divergence_.isEmpty() || region.isEmpty())
+        return;
+    QRegion dirty;
+    for (const QRect &r : region)
+        dirty += divergence_.region(r);
+    if (dirty.isEmpty())
+        return;
+    raster::copyRegion(screen_, persistent_, dirty);
+    for (const QRect &r : region)
+        divergence_.unmark(r);
+    scheduleRepaint(dirty);
+}
+
+void Surface::restoreAll()
+{
+    restore(QRegion(rect()));
+}
+
 void Surface::scheduleRepaint(const QRegion &region)
 {
+    if (region.isEmpty())
+        return;
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > 64)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
     update(region);
 }
 
-// Pen for outlines and lines; NoPen for the transparent style.
-static QPen surfacePen(Colour c, int width, int style)
-{
-    if (style == 5)
-        return QPen(Qt::NoPen);
-    QPen pen(toQColor(c));
-    pen.setWidth(width);
-    pen.setJoinStyle(Qt::RoundJoin);
-    if (width == 1 && style >= 1 && style <= 4) {
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setDashPattern(dashPattern(style));
-    } else {
-        pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
-    }
-    return pen;
-}
+// --- Drawing -----------------------------------------------------------------
 
 void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour> colour,
                    LineMode mode)
 {
     currentX_ = x2;
     currentY_ = y2;
-    const Colour c = colour.value_or(foreColor_);
-    double px1 = clampFar(pixelsFrom(x1)), py1 = clampFar(pixelsFrom(y1));
-    double px2 = clampFar(pixelsFrom(x2)), py2 = clampFar(pixelsFrom(y2));
-    const int w = drawWidth_;
-    const QRectF box = QRectF(rect()).adjusted(-w - 2, -w - 2, w + 2, w + 2);
-
-    if (mode == LineMode::Plain) {
-        if (drawStyle_ == 5)
-            return;
-        const QPoint a(floorToInt(px1), floorToInt(py1));
-        const QPoint b(floorToInt(px2), floorToInt(py2));
-        double cx1 = a.x(), cy1 = a.y(), cx2 = b.x(), cy2 = b.y();
-        if (!clipSegment(cx1, cy1, cx2, cy2, box))
-            return;
-        Painter p(*this);
-        if (!p.ok())
-            return;
-        p->setPen(surfacePen(c, w, drawStyle_));
-        const QPoint ca(int(std::lround(cx1)), int(std::lround(cy1)));
-        const QPoint cb(int(std::lround(cx2)), int(std::lround(cy2)));
-        if (ca == cb)
-            p->drawPoint(ca);
+    std::int64_t ax, ay, bx, by;
+    if (!pixelOf(x1, ax) || !pixelOf(y1, ay) || !pixelOf(x2, bx) || !pixelOf(y2, by))
+        return;
+    const QRgb c = rgbOf(colour.value_or(foreColor_));
+    if (mode != LineMode::Plain) {
+        QImage &img = drawTarget();
+        const qint64 before = img.cacheKey();
+        raster::Target t(img, skipsUnchanged(img));
+        if (mode == LineMode::FilledBox)
+            raster::box(t, std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+                        std::max(ay, by), c);
         else
-            p->drawLine(ca, cb);
-        p.finish(QRect(ca, cb).normalized().adjusted(-w, -w, w, w));
+            drawBox(t, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by),
+                    c);
+        finishDrawing(t, img, before);
         return;
     }
+    const int style = drawStyle_;
+    const bool continues = style == dashStyle_ && ax == dashEndX_ && ay == dashEndY_;
+    const std::int64_t phase = continues ? dashPhase_ : 0;
+    dashStyle_ = style;
+    dashEndX_ = bx;
+    dashEndY_ = by;
+    dashPhase_ = phase + std::max(std::abs(bx - ax), std::abs(by - ay));
+    if (style == 5)
+        return;
 
-    // The box takes in both corners, whichever way round they are given.
-    // (QRect::normalized would drop the outer pixel of swapped corners.)
-    const int ax = floorToInt(px1), ay = floorToInt(py1);
-    const int bx = floorToInt(px2), by = floorToInt(py2);
-    const QRect r(QPoint(std::min(ax, bx), std::min(ay, by)),
-                  QPoint(std::max(ax, bx), std::max(ay, by)));
-    const QRect clipped = r.intersected(box.toAlignedRect());
-    Painter p(*this);
-    if (!p.ok())
+    const int w = drawWidth_;
+    QImage &img = drawTarget();
+    double cx1 = double(ax), cy1 = double(ay), cx2 = double(bx), cy2 = double(by);
+    const double margin = kMargin + w;
+    if (!clipSegment(cx1, cy1, cx2, cy2,
+                     QRectF(-margin, -margin, img.width() + 2 * margin, img.height() + 2 * margin)))
         return;
-    if (mode == LineMode::FilledBox) {
-        p->fillRect(clipped, toQColor(c));
-        p.finish(clipped);
-        return;
+    const qint64 before = img.cacheKey();
+    raster::Target t(img, skipsUnchanged(img));
+    if (w == 1) {
+        const std::int64_t sx = std::llround(cx1), sy = std::llround(cy1);
+        // A clipped start is further along the pattern.
+        const std::int64_t skipped = std::max(std::abs(sx - ax), std::abs(sy - ay));
+        raster::thinLine(t, sx, sy, std::llround(cx2), std::llround(cy2), c,
+                         dashed(style) ? raster::Dash::forStyle(style) : raster::Dash::solid(),
+                         phase + skipped);
+    } else {
+        raster::wideLine(t, cx1 + penCentre(0, w), cy1 + penCentre(0, w), cx2 + penCentre(0, w),
+                         cy2 + penCentre(0, w), w, c);
     }
-    // Box: interior per FillStyle, outline in the line colour.
-    if (drawStyle_ == 5 && fillStyle_ != 0)
-        return;
-    QRect outline = r;
-    if (drawStyle_ == 6 && w > 1)
-        outline = r.adjusted(w / 2, w / 2, -(w - 1) / 2, -(w - 1) / 2);
+    finishDrawing(t, img, before);
+}
+
+void Surface::drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                      std::int64_t y2, QRgb colour)
+{
     if (fillStyle_ == 0)
-        p->fillRect(clipped, toQColor(fillColor_));
-    if (drawStyle_ != 5) {
-        // Far-off corners are pulled in to just outside the surface; the
-        // visible part of the outline stays the same.
-        const QRect o = outline.intersected(box.toAlignedRect().adjusted(-w, -w, w, w));
-        p->setPen(surfacePen(c, w, drawStyle_));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(QRect(o.left(), o.top(), o.width() - 1, o.height() - 1));
+        raster::box(t, x1, y1, x2, y2, rgbOf(fillColor_));
+    if (drawStyle_ == 5)
+        return;
+    const int w = drawWidth_;
+    if (w == 1) {
+        raster::thinFrame(t, x1, y1, x2, y2, colour,
+                          dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
+                                             : raster::Dash::solid());
+        return;
     }
-    p.finish(clipped.adjusted(-w, -w, w, w));
+    // A wide frame is centred on the box's edge pixels; inside solid keeps
+    // it within the box.
+    const std::int64_t before = drawStyle_ == 6 ? 0 : (w - 1) / 2;
+    const std::int64_t after = drawStyle_ == 6 ? 0 : w / 2;
+    const std::int64_t ox1 = x1 - before, oy1 = y1 - before, ox2 = x2 + after, oy2 = y2 + after;
+    raster::band(t, ox1, oy1, ox2, oy2, ox1 + w, oy1 + w, ox2 - w, oy2 - w, colour);
 }
 
 void Surface::LineTo(float x2, float y2, std::optional<Colour> colour, LineMode mode)
@@ -401,81 +388,61 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
 {
     currentX_ = x;
     currentY_ = y;
-    const Colour c = colour.value_or(foreColor_);
-    const double cx = std::floor(clampFar(pixelsFrom(x)));
-    const double cy = std::floor(clampFar(pixelsFrom(y)));
-    const double r = std::abs(pixelsFrom(radius));
+    std::int64_t cx, cy;
+    const double r = std::min(std::abs(pixelsFrom(radius)), kFar);
+    if (!pixelOf(x, cx) || !pixelOf(y, cy) || std::isnan(r))
+        return;
+    const QRgb c = rgbOf(colour.value_or(foreColor_));
+    QImage &img = drawTarget();
+    const qint64 before = img.cacheKey();
+    raster::Target t(img, skipsUnchanged(img));
+    if (fillStyle_ == 0)
+        raster::disc(t, cx, cy, r, rgbOf(fillColor_));
     const int w = drawWidth_;
-    if (!(r < kFar))
-        return;
-    const QRectF bounds(cx - r - w, cy - r - w, 2 * (r + w) + 1, 2 * (r + w) + 1);
-    if (!bounds.intersects(QRectF(rect())))
-        return;
-    if (drawStyle_ == 5 && fillStyle_ != 0)
-        return; // neither outline nor interior: nothing to draw or repaint
-    Painter p(*this);
-    if (!p.ok())
-        return;
-    double rr = r;
-    if (drawStyle_ == 6 && w > 1)
-        rr = std::max(0.0, r - w / 2.0);
-    p->setPen(surfacePen(c, w, drawStyle_));
-    p->setBrush(fillStyle_ == 0 ? QBrush(toQColor(fillColor_)) : QBrush(Qt::NoBrush));
-    p->drawEllipse(QPointF(cx, cy), rr, rr);
-    p.finish(bounds.toAlignedRect());
+    if (drawStyle_ != 5) {
+        if (w == 1)
+            raster::thinCircle(t, cx, cy, r, c,
+                               dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
+                                                  : raster::Dash::solid());
+        else if (drawStyle_ == 6)
+            raster::ring(t, cx, cy, r + 0.5 - w, r + 0.5, c);
+        else
+            raster::ring(t, cx, cy, r - w / 2.0, r + w / 2.0, c);
+    }
+    finishDrawing(t, img, before);
 }
 
 void Surface::PSet(float x, float y, std::optional<Colour> colour)
 {
     currentX_ = x;
     currentY_ = y;
-    const QPoint pt = toPixel(x, y);
+    std::int64_t px, py;
+    if (!pixelOf(x, px) || !pixelOf(y, py))
+        return;
+    const QRgb c = rgbOf(colour.value_or(foreColor_));
+    QImage &img = drawTarget();
+    const qint64 before = img.cacheKey();
+    raster::Target t(img, skipsUnchanged(img));
     const int w = drawWidth_;
-    const QRect bounds(pt.x() - w / 2 - 1, pt.y() - w / 2 - 1, w + 2, w + 2);
-    if (!bounds.intersects(rect()))
-        return;
-    const QColor qc = toQColor(colour.value_or(foreColor_));
-    if (alreadyShows(w == 1 ? QRect(pt, QSize(1, 1)) : bounds, qc.rgb()))
-        return; // a dot on its own colour changes nothing
-    Painter p(*this);
-    if (!p.ok())
-        return;
-    if (w == 1) {
-        p->setPen(qc);
-        p->drawPoint(pt);
-    } else {
-        QPen pen(qc, w, Qt::SolidLine, Qt::RoundCap);
-        p->setPen(pen);
-        p->drawPoint(pt);
-    }
-    p.finish(bounds);
-}
-
-bool Surface::alreadyShows(const QRect &area, QRgb colour)
-{
-    ensurePersistent();
-    if (persistent_.isNull() || (autoRedraw_ && screenDiverged_))
-        return false;
-    const QImage &img = (autoRedraw_ || !screenDiverged_) ? persistent_ : screen_;
-    const QRect r = area.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-            if ((line[x] | 0xFF000000u) != (colour | 0xFF000000u))
-                return false;
-    }
-    return true;
+    if (w == 1)
+        t.pixel(px, py, c);
+    else
+        raster::wideLine(t, penCentre(px, w), penCentre(py, w), penCentre(px, w),
+                         penCentre(py, w), w, c);
+    finishDrawing(t, img, before);
 }
 
 std::int64_t Surface::Point(float x, float y) const
 {
-    const QPoint pt = toPixel(x, y);
-    if (!rect().contains(pt))
+    std::int64_t px, py;
+    if (!pixelOf(x, px) || !pixelOf(y, py))
+        return -1;
+    if (px < 0 || py < 0 || px >= width() || py >= height())
         return -1;
     const QImage img = screenImage();
-    if (img.isNull() || !img.rect().contains(pt))
+    if (img.isNull() || px >= img.width() || py >= img.height())
         return std::int64_t(resolveColour(backColor_));
-    return std::int64_t(fromQRgb(img.pixel(pt)));
+    return std::int64_t(fromQRgb(img.pixel(int(px), int(py))));
 }
 
 void Surface::Cls()
@@ -490,148 +457,139 @@ void Surface::Cls()
     if (persistent_.isNull())
         return;
     const qint64 before = persistent_.cacheKey();
-    persistent_.fill(toQColor(backColor_));
-    noteOwnChange(before, QRegion(persistent_.rect()));
-    screen_ = QImage();
-    screenDiverged_ = false;
-    divergence_.clear();
-    scheduleRepaint(QRegion(rect()));
+    if (persistent_.isDetached()) {
+        persistent_.fill(toQColor(backColor_));
+        replacePersistent(persistent_, before);
+    } else {
+        // Shared with another surface: a fresh image instead of a copy.
+        QImage blank(persistent_.size(), kFormat);
+        blank.fill(toQColor(backColor_));
+        replacePersistent(blank, before);
+    }
 }
 
-void Surface::PaintPicture(const Picture &picture, float x1, float y1, std::optional<float> w1,
+void Surface::PaintPicture(const Picture &pictureIn, float x1, float y1, std::optional<float> w1,
                            std::optional<float> h1, std::optional<float> x2,
                            std::optional<float> y2, std::optional<float> w2,
                            std::optional<float> h2)
 {
-    if (picture.isNull())
+    if (pictureIn.isNull())
         return;
-    // Source rectangle, in this surface's unit as for every other argument.
-    const double sx = x2 ? pixelsFrom(*x2) : 0;
-    const double sy = y2 ? pixelsFrom(*y2) : 0;
-    const double sw = w2 ? pixelsFrom(*w2) : picture.width() - sx;
-    const double sh = h2 ? pixelsFrom(*h2) : picture.height() - sy;
-    const double dw = w1 ? pixelsFrom(*w1) : sw;
-    const double dh = h1 ? pixelsFrom(*h1) : sh;
-    const QRect src(floorToInt(clampFar(sx)), floorToInt(clampFar(sy)),
-                    roundHalfEven(clampFar(sw)), roundHalfEven(clampFar(sh)));
-    const QRect dst(floorToInt(clampFar(pixelsFrom(x1))), floorToInt(clampFar(pixelsFrom(y1))),
-                    roundHalfEven(clampFar(dw)), roundHalfEven(clampFar(dh)));
-    if (src.isEmpty() || dst.isEmpty() || !dst.intersects(rect()))
+    const Picture picture =
+        pictureIn.format() == kFormat ? pictureIn : pictureIn.convertToFormat(kFormat);
+    // Every argument is in this surface's unit, the source rectangle too.
+    auto px = [this](double v) { return std::clamp(pixelsFrom(v), -kFar, kFar); };
+    const double sx = x2 ? px(*x2) : 0;
+    const double sy = y2 ? px(*y2) : 0;
+    const double sw = w2 ? px(*w2) : picture.width() - std::floor(sx);
+    const double sh = h2 ? px(*h2) : picture.height() - std::floor(sy);
+    const double dw = w1 ? px(*w1) : sw;
+    const double dh = h1 ? px(*h1) : sh;
+    // The source rectangle is clamped to what the picture can hold.
+    constexpr double kPicture = 1 << 30;
+    const QRect src(roundHalfEven(std::clamp(std::floor(sx), -kPicture, kPicture)),
+                    roundHalfEven(std::clamp(std::floor(sy), -kPicture, kPicture)),
+                    roundHalfEven(std::clamp(sw, 0.0, kPicture)),
+                    roundHalfEven(std::clamp(sh, 0.0, kPicture)));
+    std::int64_t dx, dy;
+    if (!pixelOf(x1, dx) || !pixelOf(y1, dy) || std::isnan(dw) || std::isnan(dh))
         return;
-    Painter p(*this);
-    if (!p.ok())
-        return;
-    p->setCompositionMode(QPainter::CompositionMode_Source);
-    if (src.size() == dst.size()) {
-        p->drawImage(dst.topLeft(), picture, src);
-    } else {
-        p->drawImage(dst, picture, src);
-    }
-    p.finish(dst);
+    const std::int64_t dwi = std::llround(std::clamp(dw, 0.0, kFar));
+    const std::int64_t dhi = std::llround(std::clamp(dh, 0.0, kFar));
+    QImage &img = drawTarget();
+    const qint64 before = img.cacheKey();
+    raster::Target t(img, skipsUnchanged(img));
+    raster::copyScaled(t, picture, src, dx, dy, dwi, dhi);
+    finishDrawing(t, img, before);
 }
 
-void Surface::BitBlt(const QImage &source, int sx, int sy)
+void Surface::BitBlt(const QImage &sourceIn, int sx, int sy)
 {
-    if (source.isNull())
+    if (sourceIn.isNull())
         return;
     ensurePersistent();
     if (persistent_.isNull())
         return;
-    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == persistent_.size()
-        && source.format() == kFormat) {
+    const QImage source = sourceIn.format() == kFormat ? sourceIn : sourceIn.convertToFormat(kFormat);
+    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == persistent_.size()) {
         // The whole surface from a same-sized picture: share its pixels.
-        const qint64 before = persistent_.cacheKey();
-        persistent_ = source;
-        PictureHistory::record(before, persistent_.cacheKey(), QRegion(persistent_.rect()));
-        sourceKey_ = persistent_.cacheKey();
-        sinceSource_ = QRegion();
-        if (screenDiverged_)
-            restoreFromPersistent(divergence_.region());
-        scheduleRepaint(QRegion(rect()));
+        replacePersistent(source, persistent_.cacheKey());
         return;
     }
-    Painter p(*this);
-    if (!p.ok())
-        return;
-    p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->drawImage(QPoint(0, 0), source, QRect(sx, sy, width(), height()));
-    p.finish(rect());
+    QImage &img = drawTarget();
+    const qint64 before = img.cacheKey();
+    raster::Target t(img, skipsUnchanged(img));
+    raster::copyScaled(t, source, QRect(sx, sy, img.width(), img.height()), 0, 0, img.width(),
+                       img.height());
+    finishDrawing(t, img, before);
 }
 
 void Surface::Refresh()
 {
-    if (screenDiverged_) {
-        const QRegion dirty = divergence_.region();
-        copyRegion(screen_, persistent_, dirty);
-        screen_ = QImage();
-        screenDiverged_ = false;
-        divergence_.clear();
-        scheduleRepaint(dirty);
-    }
+    restoreAll();
     if (isVisible() && !pendingRepaint_.isEmpty())
         repaint(pendingRepaint_);
 }
 
+// --- Pictures ------------------------------------------------------------------
+
 void Surface::setPicture(const Picture &pictureIn)
 {
+    const qint64 key = pictureIn.cacheKey();
     if (pictureIn.isNull()) {
-        // An empty picture leaves a blank surface in the back colour.
-        if (!persistent_.isNull()) {
-            const qint64 before = persistent_.cacheKey();
-            persistent_ = QImage();
+        // No picture: a blank surface in the back colour.
+        const qint64 before = persistent_.cacheKey();
+        persistent_ = QImage();
+        if (size().isEmpty())
+            replacePersistent(QImage(), before);
+        else
             ensurePersistent();
-            noteOwnChange(before, QRegion(rect()));
-        }
-        scheduleRepaint(QRegion(rect()));
         return;
     }
     Picture picture = pictureIn;
     if (picture.format() != kFormat) {
         picture = pictureIn.convertToFormat(kFormat);
-        PictureHistory::record(pictureIn.cacheKey(), picture.cacheKey(), QRegion());
+        PictureHistory::record(key, picture.cacheKey(), QRegion());
     }
-    if (autoSize_ && size() != picture.size())
-        resize(picture.size());
+    const bool resizes = autoSize_ && size() != picture.size();
 
-    const qint64 key = pictureIn.cacheKey();
-    if (!persistent_.isNull() && persistent_.size() == picture.size() && sourceKey_ != 0) {
-        if (key == persistent_.cacheKey())
-            return;
+    if (!resizes && !persistent_.isNull() && persistent_.size() == picture.size()
+        && sourceKey_ != 0) {
         QRegion changed;
-        if (PictureHistory::changes(sourceKey_, key, &changed)) {
-            // A later version of the picture shown now: copy what differs.
+        if (key == persistent_.cacheKey() || PictureHistory::changes(sourceKey_, key, &changed)) {
+            // A later version of the picture shown now: only what changed
+            // there, and what was drawn here since, differs.
             const QRegion region = changed.united(sinceSource_);
-            const qint64 before = persistent_.cacheKey();
-            copyRegion(persistent_, picture, region);
-            PictureHistory::record(key, persistent_.cacheKey(), QRegion());
-            (void)before;
+            if (sinceSource_.isEmpty() && !persistent_.isDetached()) {
+                persistent_ = picture; // shared anyway: take the new version
+            } else {
+                raster::copyRegion(persistent_, picture, region);
+                PictureHistory::record(key, persistent_.cacheKey(), QRegion());
+            }
             sourceKey_ = key;
             sinceSource_ = QRegion();
-            if (screenDiverged_)
-                restoreFromPersistent(divergence_.region());
+            showPersistent(region);
+            restoreAll();
             scheduleRepaint(region);
             return;
         }
     }
 
-    if (picture.size() == size() || size().isEmpty()) {
-        persistent_ = picture;
+    // Set the image first: a resize then finds it already in place.
+    const qint64 before = persistent_.cacheKey();
+    if (picture.size() == size() || resizes || size().isEmpty()) {
+        replacePersistent(picture, before);
     } else {
         QImage sized(size(), kFormat);
         sized.fill(toQColor(backColor_));
-        QPainter p(&sized);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, picture);
-        p.end();
-        PictureHistory::record(key, sized.cacheKey(), QRegion(sized.rect()));
-        persistent_ = sized;
+        raster::copyRegion(sized, picture, QRegion(sized.rect()));
+        replacePersistent(sized, key);
     }
+    if (resizes)
+        resize(picture.size());
+    if (persistent_.size() == picture.size())
+        PictureHistory::record(key, persistent_.cacheKey(), QRegion());
     sourceKey_ = key;
-    sinceSource_ = QRegion();
-    screen_ = QImage();
-    screenDiverged_ = false;
-    divergence_.reset(persistent_.size());
-    scheduleRepaint(QRegion(rect()));
 }
 
 Picture Surface::Image() const
@@ -642,10 +600,10 @@ Picture Surface::Image() const
 
 QImage Surface::screenImage() const
 {
-    if (screenDiverged_)
-        return screen_;
     const_cast<Surface *>(this)->ensurePersistent();
-    return persistent_;
+    if (screen_.isNull() || divergence_.isEmpty())
+        return persistent_;
+    return screen_;
 }
 
 void Surface::Move(float left, float top, std::optional<float> width, std::optional<float> height)
@@ -653,12 +611,16 @@ void Surface::Move(float left, float top, std::optional<float> width, std::optio
     double scale = screenTwipsPerPixel();
     if (const auto *container = qobject_cast<const Surface *>(parentWidget()))
         scale = container->unit() == Unit::Twips ? screenTwipsPerPixel() : 1.0;
-    const int l = roundHalfEven(clampFar(left / scale));
-    const int t = roundHalfEven(clampFar(top / scale));
-    const int w = width ? std::max(0, roundHalfEven(clampFar(*width / scale))) : this->width();
-    const int h = height ? std::max(0, roundHalfEven(clampFar(*height / scale))) : this->height();
+    // Far beyond any screen, well inside int.
+    auto px = [scale](double v) { return roundHalfEven(std::clamp(v / scale, -1e7, 1e7)); };
+    const int l = px(left);
+    const int t = px(top);
+    const int w = width ? std::max(0, px(*width)) : this->width();
+    const int h = height ? std::max(0, px(*height)) : this->height();
     setGeometry(l, t, w, h);
 }
+
+// --- Events --------------------------------------------------------------------
 
 void Surface::MouseDown(int, int, float, float) {}
 void Surface::MouseMove(int, int, float, float) {}
@@ -678,7 +640,7 @@ void Surface::paintEvent(QPaintEvent *event)
         for (const QRect &o : outside)
             p.fillRect(o, toQColor(backColor_));
     }
-    pendingRepaint_ = QRegion();
+    pendingRepaint_ -= event->region();
 }
 
 void Surface::resizeEvent(QResizeEvent *event)
@@ -732,21 +694,19 @@ bool Surface::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
         if (child->isVisible()) {
             const auto *e = static_cast<QMoveEvent *>(event);
-            const QRegion uncovered = QRegion(QRect(e->oldPos(), child->size()))
-                                          .subtracted(QRegion(child->geometry()));
-            restoreFromPersistent(uncovered);
+            restore(QRegion(QRect(e->oldPos(), child->size())).subtracted(child->geometry()));
         }
         break;
     case QEvent::Resize:
         if (child->isVisible()) {
             const auto *e = static_cast<QResizeEvent *>(event);
-            const QRegion uncovered = QRegion(QRect(child->pos(), e->oldSize()))
-                                          .subtracted(QRegion(child->geometry()));
-            restoreFromPersistent(uncovered);
+            restore(QRegion(QRect(child->pos(), e->oldSize())).subtracted(child->geometry()));
         }
         break;
     case QEvent::Hide:
-        restoreFromPersistent(QRegion(child->geometry()));
+        // Only a child hidden itself; hiding the surface hides its children too.
+        if (child->isHidden())
+            restore(QRegion(child->geometry()));
         break;
     default:
         break;

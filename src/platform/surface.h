@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/colour.h"
+#include "platform/raster.h"
 #include "platform/tile_mask.h"
 
 #include <QImage>
@@ -132,22 +133,23 @@ public:
     QRegion pendingRepaint() const { return pendingRepaint_; }
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
     // What the window system repainted, in pixels: shows the persistent image.
-    void windowExposed(const QRegion &region) { restoreFromPersistent(region); }
+    void windowExposed(const QRegion &region) { restore(region); }
 
 private:
-    class Painter;
-    friend class Painter;
-
-    QPoint toPixel(float x, float y) const;
+    // A pixel index from a coordinate in this surface's unit; false for NaN.
+    bool pixelOf(double v, std::int64_t &out) const;
     void ensurePersistent();
-    // Whether every pixel of area already has the colour where drawing goes.
-    bool alreadyShows(const QRect &area, QRgb colour);
-    QImage &target();
-    void ensureScreenBuffer();
-    void restoreFromPersistent(const QRegion &region);
+    QImage &drawTarget();
+    bool skipsUnchanged(const QImage &img) const;
+    void finishDrawing(const raster::Target &t, const QImage &drawn, qint64 before);
+    void recordChange(qint64 before, const QRegion &region);
+    void showPersistent(const QRegion &region);
+    void replacePersistent(const QImage &image, qint64 lineage);
+    void restore(const QRegion &region);
+    void restoreAll();
     void scheduleRepaint(const QRegion &region);
-    void noteOwnChange(qint64 before, const QRegion &region);
-    void damageAfterDrawing(const QRect &pixelRect, bool toPersistent, qint64 before);
+    void drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                 std::int64_t y2, QRgb colour);
 
     Unit unit_;
     Colour foreColor_ = 0x00000000u;
@@ -161,13 +163,23 @@ private:
     bool autoRedraw_ = false;
     bool autoSize_ = false;
 
-    QImage persistent_;     // null until something needs it
-    QImage screen_;         // own buffer once screen-only drawing happened
-    bool screenDiverged_ = false;
-    TileMask divergence_;   // where screen_ differs from persistent_
-    qint64 sourceKey_ = 0;  // the picture last assigned
-    QRegion sinceSource_;   // what changed in persistent_ since then
+    // The persistent image, null until something needs it.
+    QImage persistent_;
+    // The screen, once something was drawn on it alone. Outside the tiles of
+    // `divergence_` it equals the persistent image, except in `screenStale_`
+    // while nothing diverges (the persistent image is shown then, and the
+    // copy waits for the next screen drawing).
+    QImage screen_;
+    TileMask divergence_;
+    QRegion screenStale_;
+    // Picture lineage: the picture last assigned, and what changed since.
+    qint64 sourceKey_ = 0;
+    QRegion sinceSource_;
     QRegion pendingRepaint_;
+    // Dashed one-pixel lines continue their pattern across segments that
+    // follow on from each other, as a freehand stroke does.
+    std::int64_t dashEndX_ = 0, dashEndY_ = 0, dashPhase_ = 0;
+    int dashStyle_ = -1;
 };
 
 // Twips per pixel of the screen, used for top-level windows and controls on

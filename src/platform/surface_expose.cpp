@@ -8,6 +8,10 @@
 // Exposure of a top-level surface. Qt answers an expose from its own
 // backing store, which still holds screen-only drawing; the surface's rule
 // is that any area the window system repaints shows the persistent image.
+// (Checked with Qt 6.4 on xcb: a window unmapped or moved off the surface
+// sends its QWindow an Expose for the uncovered area and no paintEvent
+// follows. A compositing window manager sends none at all; the strokes then
+// stay, as they do on screen.)
 
 namespace platform {
 

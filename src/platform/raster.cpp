@@ -1,0 +1,528 @@
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace platform::raster {
+
+namespace {
+
+// Every damage rectangle of a long shape covers at most this many steps.
+constexpr int kChunk = 64;
+
+// A double clamped into [lo, hi] before it becomes an integer; NaN gives lo.
+std::int64_t clampToInt(double v, std::int64_t lo, std::int64_t hi)
+{
+    if (!(v > double(lo)))
+        return lo;
+    if (!(v < double(hi)))
+        return hi;
+    return std::int64_t(v);
+}
+
+std::int64_t floorIn(double v, std::int64_t lo, std::int64_t hi)
+{
+    return clampToInt(std::floor(v), lo, hi);
+}
+
+std::int64_t ceilIn(double v, std::int64_t lo, std::int64_t hi)
+{
+    return clampToInt(std::ceil(v), lo, hi);
+}
+
+// The part of row y (pixel centres at y + 0.5) inside the capsule of radius r
+// around segment a-b, as an interval of x; false when the row misses it.
+bool capsuleRow(double ax, double ay, double bx, double by, double r, double yc, double &lo,
+                double &hi)
+{
+    bool any = false;
+    auto add = [&](double l, double h) {
+        if (l > h)
+            return;
+        lo = any ? std::min(lo, l) : l;
+        hi = any ? std::max(hi, h) : h;
+        any = true;
+    };
+    for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+        const double h2 = r * r - (yc - cy) * (yc - cy);
+        if (h2 >= 0)
+            add(cx - std::sqrt(h2), cx + std::sqrt(h2));
+    }
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 > 0) {
+        // With u = x - ax and v = yc - ay: 0 <= (u dx + v dy) / len2 <= 1 and
+        // |u dy - v dx| / len <= r, each a bound on u.
+        const double v = yc - ay;
+        const double len = std::sqrt(len2);
+        double ulo = -HUGE_VAL, uhi = HUGE_VAL;
+        bool empty = false;
+        auto bound = [&](double coef, double a, double b) {
+            if (coef == 0) {
+                empty = empty || !(a <= 0 && 0 <= b);
+                return;
+            }
+            double l = a / coef, h = b / coef;
+            if (coef < 0)
+                std::swap(l, h);
+            ulo = std::max(ulo, l);
+            uhi = std::min(uhi, h);
+        };
+        bound(dx, -v * dy, len2 - v * dy);
+        bound(dy, v * dx - r * len, v * dx + r * len);
+        if (!empty)
+            add(ax + ulo, ax + uhi);
+    }
+    return any;
+}
+
+// One or two runs |dx| in [from, to] of row y around column cx.
+void mirrored(Target &t, std::int64_t y, std::int64_t cx, std::int64_t from, std::int64_t to,
+              QRgb colour)
+{
+    if (from > to)
+        return;
+    if (from == 0) {
+        t.span(y, cx - to, cx + to, colour);
+        return;
+    }
+    t.span(y, cx - to, cx - from, colour);
+    t.span(y, cx + from, cx + to, colour);
+}
+
+// Largest distance worth keeping: beyond it nothing can reach the image.
+constexpr double kFarPixels = double(std::int64_t(1) << 42);
+
+} // namespace
+
+Dash Dash::forStyle(int drawStyle)
+{
+    // Run lengths in pixels, drawn and skipped in turn.
+    static const std::vector<int> kRuns[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+    if (drawStyle < 1 || drawStyle > 4)
+        return Dash();
+    Dash d;
+    bool on = true;
+    for (int run : kRuns[drawStyle - 1]) {
+        for (int i = 0; i < run; ++i, ++d.period_)
+            if (on)
+                d.mask_ |= 1u << d.period_;
+        on = !on;
+    }
+    return d;
+}
+
+bool Dash::on(std::int64_t position) const
+{
+    if (period_ == 0)
+        return true;
+    std::int64_t p = position % period_;
+    if (p < 0)
+        p += period_;
+    return (mask_ >> p) & 1u;
+}
+
+Target::Target(QImage &image, bool skipUnchanged)
+    : image_(image)
+    , skipUnchanged_(skipUnchanged)
+    , w_(image.width())
+    , h_(image.height())
+{
+}
+
+QRgb *Target::row(int y)
+{
+    if (y < 0 || y >= h_)
+        return nullptr;
+    if (!bits_) {
+        bits_ = image_.bits(); // detaches a shared picture, once
+        bpl_ = image_.bytesPerLine();
+    }
+    return reinterpret_cast<QRgb *>(bits_ + y * bpl_);
+}
+
+void Target::span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour)
+{
+    if (y < 0 || y >= h_)
+        return;
+    x1 = std::max<std::int64_t>(x1, 0);
+    x2 = std::min<std::int64_t>(x2, w_ - 1);
+    if (skipUnchanged_) {
+        // Reading does not detach: only a real change fetches the pixels.
+        const auto *in = reinterpret_cast<const QRgb *>(image_.constScanLine(int(y)));
+        while (x1 <= x2 && in[x1] == colour)
+            ++x1;
+        while (x1 <= x2 && in[x2] == colour)
+            --x2;
+    }
+    if (x1 > x2)
+        return;
+    QRgb *line = row(int(y));
+    std::fill(line + x1, line + x2 + 1, colour);
+    touch(QRect(int(x1), int(y), int(x2 - x1 + 1), 1));
+}
+
+void Target::copyRow(int y, int x1, int x2, const QRgb *source)
+{
+    if (skipUnchanged_) {
+        const auto *in = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
+        while (x1 <= x2 && in[x1] == source[0]) {
+            ++x1;
+            ++source;
+        }
+        while (x1 <= x2 && in[x2] == source[x2 - x1])
+            --x2;
+    }
+    if (x1 > x2)
+        return;
+    std::memcpy(row(y) + x1, source, std::size_t(x2 - x1 + 1) * sizeof(QRgb));
+    touch(QRect(x1, y, x2 - x1 + 1, 1));
+}
+
+void Target::fill(const QRect &rect, QRgb colour)
+{
+    const QRect r = rect.intersected(QRect(0, 0, w_, h_));
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        span(y, r.left(), r.right(), colour);
+}
+
+void Target::touch(const QRect &rect)
+{
+    chunk_ = chunk_.isNull() ? rect : chunk_.united(rect);
+}
+
+void Target::cut()
+{
+    if (chunk_.isNull())
+        return;
+    done_.push_back(chunk_);
+    chunk_ = QRect();
+}
+
+QRegion Target::damage() const
+{
+    QRegion out;
+    for (const QRect &r : done_)
+        out += r;
+    if (!chunk_.isNull())
+        out += chunk_;
+    return out;
+}
+
+std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                      std::int64_t by, QRgb colour, const Dash &dash, std::int64_t phase)
+{
+    const std::int64_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
+    const bool xMajor = adx >= ady;
+    const std::int64_t n = std::max(adx, ady); // steps; n + 1 pixels
+    const std::int64_t major0 = xMajor ? ax : ay, minor0 = xMajor ? ay : ax;
+    const int sMajor = (xMajor ? bx - ax : by - ay) < 0 ? -1 : 1;
+    const int sMinor = (xMajor ? by - ay : bx - ax) < 0 ? -1 : 1;
+    const std::int64_t aMinor = xMajor ? ady : adx;
+    const std::int64_t limit = xMajor ? t.width() : t.height();
+    const std::int64_t minorLimit = xMajor ? t.height() : t.width();
+
+    // Only the steps whose major coordinate lies on the image are walked.
+    std::int64_t lo, hi;
+    if (sMajor > 0) {
+        lo = std::max<std::int64_t>(0, -major0);
+        hi = std::min<std::int64_t>(n, limit - 1 - major0);
+    } else {
+        lo = std::max<std::int64_t>(0, major0 - (limit - 1));
+        hi = std::min<std::int64_t>(n, major0);
+    }
+    // The minor coordinate of step i is minor0 + round(i * aMinor / n),
+    // halves rounding up: q + r / den with num = 2 i aMinor + n.
+    const std::int64_t den = 2 * std::max<std::int64_t>(n, 1);
+    std::int64_t num = 2 * lo * aMinor + n;
+    std::int64_t q = num / den, rem = num % den;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    auto flush = [&] {
+        if (maxX >= minX)
+            t.touch(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
+        t.cut();
+        maxX = minX - 1;
+    };
+    for (std::int64_t i = lo; i <= hi; ++i) {
+        const std::int64_t major = major0 + sMajor * i;
+        const std::int64_t minor = minor0 + sMinor * q;
+        if (minor >= 0 && minor < minorLimit && dash.on(phase + i)) {
+            const int x = int(xMajor ? major : minor), y = int(xMajor ? minor : major);
+            if (t.set(x, y, colour)) {
+                if (maxX < minX) {
+                    minX = maxX = x;
+                    minY = maxY = y;
+                } else {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        }
+        if ((i - lo) % kChunk == kChunk - 1)
+            flush();
+        rem += 2 * aMinor;
+        if (rem >= den) {
+            rem -= den;
+            ++q;
+        }
+    }
+    flush();
+    return phase + n;
+}
+
+void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour)
+{
+    const double r = width / 2;
+    const double top = std::min(ay, by) - r, bottom = std::max(ay, by) + r;
+    const std::int64_t j1 = ceilIn(top - 0.5, 0, t.height());
+    const std::int64_t j2 = floorIn(bottom - 0.5, -1, t.height() - 1);
+    for (std::int64_t j = j1; j <= j2; ++j) {
+        double lo = 0, hi = 0;
+        if (capsuleRow(ax, ay, bx, by, r, double(j) + 0.5, lo, hi))
+            t.span(j, ceilIn(lo - 0.5, -1, t.width()), floorIn(hi - 0.5, -1, t.width()), colour);
+        if ((j - j1) % kChunk == kChunk - 1)
+            t.cut();
+    }
+    t.cut();
+}
+
+void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+               QRgb colour, const Dash &dash)
+{
+    const std::int64_t w = x2 - x1, h = y2 - y1;
+    if (dash.isSolid()) {
+        box(t, x1, y1, x2, y1, colour);
+        t.cut();
+        box(t, x1, y2, x2, y2, colour);
+        t.cut();
+        box(t, x1, y1, x1, y2, colour);
+        t.cut();
+        box(t, x2, y1, x2, y2, colour);
+        t.cut();
+        return;
+    }
+    const std::int64_t W = t.width(), H = t.height();
+    auto clampX = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, W); };
+    auto clampY = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, H); };
+    // Clockwise from the top-left corner; each pixel's dash position is its
+    // distance along the outline.
+    if (y1 >= 0 && y1 < H)
+        for (std::int64_t x = clampX(x1); x <= clampX(x2); ++x)
+            if (x >= 0 && x < W && dash.on(x - x1))
+                t.pixel(x, y1, colour);
+    t.cut();
+    if (x2 >= 0 && x2 < W)
+        for (std::int64_t y = clampY(y1 + 1); y <= clampY(y2); ++y)
+            if (y >= 0 && y < H && dash.on(w + (y - y1)))
+                t.pixel(x2, y, colour);
+    t.cut();
+    if (h > 0 && y2 >= 0 && y2 < H)
+        for (std::int64_t x = clampX(x2 - 1); x >= clampX(x1); --x)
+            if (x >= 0 && x < W && dash.on(w + h + (x2 - x)))
+                t.pixel(x, y2, colour);
+    t.cut();
+    if (w > 0 && x1 >= 0 && x1 < W)
+        for (std::int64_t y = clampY(y2 - 1); y >= clampY(y1 + 1); --y)
+            if (y >= 0 && y < H && dash.on(2 * w + h + (y2 - y)))
+                t.pixel(x1, y, colour);
+    t.cut();
+}
+
+void box(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+         QRgb colour)
+{
+    x1 = std::max<std::int64_t>(x1, 0);
+    y1 = std::max<std::int64_t>(y1, 0);
+    x2 = std::min<std::int64_t>(x2, t.width() - 1);
+    y2 = std::min<std::int64_t>(y2, t.height() - 1);
+    for (std::int64_t y = y1; y <= y2; ++y)
+        t.span(y, x1, x2, colour);
+}
+
+void band(Target &t, std::int64_t ox1, std::int64_t oy1, std::int64_t ox2, std::int64_t oy2,
+          std::int64_t ix1, std::int64_t iy1, std::int64_t ix2, std::int64_t iy2, QRgb colour)
+{
+    if (ix1 > ix2 || iy1 > iy2) {
+        box(t, ox1, oy1, ox2, oy2, colour);
+        t.cut();
+        return;
+    }
+    box(t, ox1, oy1, ox2, iy1 - 1, colour);
+    t.cut();
+    box(t, ox1, iy2 + 1, ox2, oy2, colour);
+    t.cut();
+    box(t, ox1, iy1, ix1 - 1, iy2, colour);
+    t.cut();
+    box(t, ix2 + 1, iy1, ox2, iy2, colour);
+    t.cut();
+}
+
+void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour)
+{
+    if (!(outer >= 0))
+        return;
+    outer = std::min(outer, kFarPixels);
+    const std::int64_t j1 = ceilIn(double(cy) - outer, 0, t.height());
+    const std::int64_t j2 = floorIn(double(cy) + outer, -1, t.height() - 1);
+    for (std::int64_t j = j1; j <= j2; ++j) {
+        const double dy = double(j - cy);
+        const double o2 = outer * outer - dy * dy;
+        if (o2 <= 0)
+            continue;
+        // d < outer: the largest |dx| below sqrt(o2).
+        const std::int64_t to = ceilIn(std::sqrt(o2), 1, std::int64_t(kFarPixels)) - 1;
+        std::int64_t from = 0;
+        const double i2 = inner * inner - dy * dy;
+        if (inner > 0 && i2 > 0)
+            from = ceilIn(std::sqrt(i2), 0, std::int64_t(kFarPixels) + 1);
+        mirrored(t, j, cx, from, to, colour);
+    }
+    t.cut();
+}
+
+void disc(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour)
+{
+    if (!(radius >= 0))
+        return;
+    radius = std::min(radius, kFarPixels);
+    const std::int64_t j1 = ceilIn(double(cy) - radius, 0, t.height());
+    const std::int64_t j2 = floorIn(double(cy) + radius, -1, t.height() - 1);
+    for (std::int64_t j = j1; j <= j2; ++j) {
+        const double dy = double(j - cy);
+        const double h2 = radius * radius - dy * dy;
+        if (h2 >= 0)
+            mirrored(t, j, cx, 0, floorIn(std::sqrt(h2), 0, std::int64_t(kFarPixels)), colour);
+    }
+    t.cut();
+}
+
+void thinCircle(Target &t, std::int64_t cx, std::int64_t cy, double r, QRgb colour,
+                const Dash &dash)
+{
+    if (!(r >= 0))
+        return;
+    r = std::min(r, kFarPixels);
+    const double r2 = r * r;
+    const std::int64_t far = std::int64_t(kFarPixels);
+    const std::int64_t j1 = ceilIn(double(cy) - r - 1, 0, t.height());
+    const std::int64_t j2 = floorIn(double(cy) + r + 1, -1, t.height() - 1);
+    auto put = [&](std::int64_t j, std::int64_t from, std::int64_t to) {
+        if (dash.isSolid()) {
+            mirrored(t, j, cx, from, to, colour);
+            return;
+        }
+        // Dash position: the distance along the circumference.
+        const double dy = double(cy - j);
+        for (std::int64_t d = from; d <= to; ++d) {
+            for (const std::int64_t dx : {-d, d}) {
+                const std::int64_t x = cx + dx;
+                if (x < 0 || x >= t.width() || (d == 0 && dx < 0))
+                    continue;
+                double angle = std::atan2(dy, double(dx));
+                if (angle < 0)
+                    angle += 2 * std::numbers::pi;
+                if (dash.on(std::int64_t(angle * r)))
+                    t.pixel(x, j, colour);
+            }
+        }
+    };
+    for (std::int64_t j = j1; j <= j2; ++j) {
+        const double dy = std::abs(double(j - cy));
+        // Rows near the left and right: one pixel, at the rounded distance.
+        if (r2 >= dy * dy) {
+            const std::int64_t dx = floorIn(std::sqrt(r2 - dy * dy) + 0.5, 0, far);
+            if (double(dx) >= dy)
+                put(j, dx, dx);
+        }
+        // Near the top and bottom: the columns whose rounded height is this row.
+        const double hi2 = r2 - (dy - 0.5) * (dy - 0.5);
+        const double lo2 = r2 - (dy + 0.5) * (dy + 0.5);
+        if (hi2 >= 0) {
+            const std::int64_t to =
+                std::min(floorIn(std::sqrt(hi2), 0, far), clampToInt(dy, 0, far));
+            const std::int64_t from = lo2 < 0 ? 0 : floorIn(std::sqrt(lo2), 0, far) + 1;
+            if (from <= to)
+                put(j, from, to);
+        }
+    }
+    t.cut();
+}
+
+void copyScaled(Target &t, const QImage &picture, const QRect &src, std::int64_t dx,
+                std::int64_t dy, std::int64_t dw, std::int64_t dh)
+{
+    if (dw <= 0 || dh <= 0 || src.width() <= 0 || src.height() <= 0)
+        return;
+    const std::int64_t x1 = std::max<std::int64_t>(dx, 0);
+    const std::int64_t x2 = std::min<std::int64_t>(dx + dw - 1, t.width() - 1);
+    const std::int64_t y1 = std::max<std::int64_t>(dy, 0);
+    const std::int64_t y2 = std::min<std::int64_t>(dy + dh - 1, t.height() - 1);
+    if (x1 > x2 || y1 > y2)
+        return;
+    // Source column and row of each destination pixel's centre.
+    auto sourceOf = [](std::int64_t d, std::int64_t origin, std::int64_t size, int s0, int ss) {
+        if (size == ss)
+            return std::int64_t(s0) + (d - origin);
+        return std::int64_t(s0)
+            + std::int64_t(std::floor((double(d - origin) + 0.5) * ss / double(size)));
+    };
+    std::vector<int> columns;
+    columns.reserve(std::size_t(x2 - x1 + 1));
+    for (std::int64_t x = x1; x <= x2; ++x) {
+        const std::int64_t s = sourceOf(x, dx, dw, src.x(), src.width());
+        columns.push_back(s >= 0 && s < picture.width() ? int(s) : -1);
+    }
+    const bool plain = dw == src.width();
+    for (std::int64_t y = y1; y <= y2; ++y) {
+        const std::int64_t sy = sourceOf(y, dy, dh, src.y(), src.height());
+        if (sy < 0 || sy >= picture.height())
+            continue;
+        const QRgb *in = reinterpret_cast<const QRgb *>(picture.constScanLine(int(sy)));
+        std::int64_t first = -1, last = -1;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (columns[k] < 0)
+                continue;
+            if (plain) {
+                if (first < 0)
+                    first = std::int64_t(k);
+                last = std::int64_t(k);
+            } else if (t.set(int(x1 + std::int64_t(k)), int(y), in[columns[k]])) {
+                if (first < 0)
+                    first = std::int64_t(k);
+                last = std::int64_t(k);
+            }
+        }
+        if (first < 0)
+            continue;
+        if (plain) // one run of consecutive source pixels
+            t.copyRow(int(y), int(x1 + first), int(x1 + last), in + columns[std::size_t(first)]);
+        else
+            t.touch(QRect(int(x1 + first), int(y), int(last - first + 1), 1));
+        if ((y - y1) % kChunk == kChunk - 1)
+            t.cut();
+    }
+    t.cut();
+}
+
+void copyRegion(QImage &dst, const QImage &src, const QRegion &region)
+{
+    const QRect bounds = dst.rect().intersected(src.rect());
+    if (region.isEmpty() || bounds.isEmpty())
+        return;
+    uchar *dbits = dst.bits();
+    const uchar *sbits = src.constBits();
+    const qsizetype dbpl = dst.bytesPerLine();
+    const qsizetype sbpl = src.bytesPerLine();
+    for (const QRect &rr : region) {
+        const QRect r = rr.intersected(bounds);
+        if (r.isEmpty())
+            continue;
+        const std::size_t bytes = std::size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dbits + y * dbpl + r.left() * 4, sbits + y * sbpl + r.left() * 4, bytes);
+    }
+}
+
+} // namespace platform::raster

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::raster {
+
+// Pixel rules of the drawing surface. Pixel (i, j) covers [i, i+1) x [j, j+1);
+// a shape covers a pixel when the pixel's centre lies inside it. Every shape
+// is clipped to the image before any pixel is touched, so coordinates far
+// outside (or at the far end of the integer range) cost nothing and never
+// overflow.
+
+// A line style for one-pixel lines: which positions along the line are drawn.
+class Dash
+{
+public:
+    static Dash forStyle(int drawStyle); // 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    static Dash solid() { return Dash(); }
+    bool isSolid() const { return period_ == 0; }
+    bool on(std::int64_t position) const;
+
+private:
+    std::uint32_t mask_ = 0;
+    int period_ = 0;
+};
+
+// An RGB32 image being drawn on. Its pixels are fetched (and a shared image
+// detached) only when a pixel is actually written, so a shape that falls
+// wholly outside leaves the picture and its version untouched. Remembers
+// where it wrote, as a few rectangles.
+class Target
+{
+public:
+    // With skipUnchanged, pixels that already have their colour are neither
+    // written nor counted as damage: a dot on its own colour changes nothing.
+    Target(QImage &image, bool skipUnchanged);
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // Pixels x1..x2 (inclusive) of row y; anything outside is skipped.
+    void span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour);
+    void pixel(std::int64_t x, std::int64_t y, QRgb colour) { span(y, x, x, colour); }
+    // Row y's pixels x1..x2 (inside the image) from `source`.
+    void copyRow(int y, int x1, int x2, const QRgb *source);
+    void fill(const QRect &rect, QRgb colour);
+    // Pixel (x, y), inside the image; false when it already had the colour.
+    // The caller records the damage.
+    bool set(int x, int y, QRgb colour)
+    {
+        if (skipUnchanged_
+            && reinterpret_cast<const QRgb *>(image_.constScanLine(y))[x] == colour)
+            return false;
+        row(y)[x] = colour;
+        return true;
+    }
+    // Row y of the image for writing, or nullptr outside.
+    QRgb *row(int y);
+    void touch(const QRect &rect);
+    // Starts a new damage rectangle; long shapes call it now and then so the
+    // damage follows them instead of growing into one large box.
+    void cut();
+    bool touched() const { return !done_.empty() || !chunk_.isNull(); }
+    QRegion damage() const;
+
+private:
+    QImage &image_;
+    bool skipUnchanged_;
+    uchar *bits_ = nullptr;
+    qsizetype bpl_ = 0;
+    int w_ = 0;
+    int h_ = 0;
+    QRect chunk_;
+    std::vector<QRect> done_;
+};
+
+// Lines one pixel wide between pixels a and b, both ends included (the
+// pixels of the classic midpoint walk). `phase` is the dash position of a;
+// the return value is the position of b, so a following segment that starts
+// at b continues the pattern.
+std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx,
+                      std::int64_t by, QRgb colour, const Dash &dash, std::int64_t phase);
+
+// A line `width` pixels wide with round ends: every pixel whose centre lies
+// within width / 2 of the segment between the points a and b (in pixel
+// space, not pixel indices).
+void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour);
+
+// The outline of the box with corner pixels (x1, y1) and (x2, y2), x1 <= x2,
+// y1 <= y2, one pixel wide, the dash running clockwise from the top-left.
+void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+               QRgb colour, const Dash &dash);
+// The band between outer and inner (inclusive pixel boxes; inner may be empty).
+void band(Target &t, std::int64_t ox1, std::int64_t oy1, std::int64_t ox2, std::int64_t oy2,
+          std::int64_t ix1, std::int64_t iy1, std::int64_t ix2, std::int64_t iy2, QRgb colour);
+void box(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+         QRgb colour);
+
+// Circles centred on pixel (cx, cy); distances are measured between pixel
+// centres. disc: every pixel within radius. ring: pixels whose distance d
+// has inner <= d < outer, so a ring of width w is w pixels thick. thinCircle: the one-pixel circle of the midpoint walk,
+// the dash running along the circumference.
+void disc(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour);
+void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour);
+void thinCircle(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour,
+                const Dash &dash);
+
+// Copies src (a rectangle of `picture`, may reach outside it) onto dst,
+// nearest pixel when the sizes differ. Pixels whose source falls outside the
+// picture are left as they are.
+void copyScaled(Target &t, const QImage &picture, const QRect &src, std::int64_t dx,
+                std::int64_t dy, std::int64_t dw, std::int64_t dh);
+
+// Copies the pixels of `region` from src to dst (same format, clipped to both).
+void copyRegion(QImage &dst, const QImage &src, const QRegion &region);
+
+} // namespace platform::raster
