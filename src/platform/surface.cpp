@@ -559,13 +559,11 @@ void Surface::setPicture(const Picture &pictureIn)
         if (key == persistent_.cacheKey() || PictureHistory::changes(sourceKey_, key, &changed)) {
             // A later version of the picture shown now: only what changed
             // there, and what was drawn here since, differs.
+            // Copied into this surface's own pixels rather than shared: a
+            // shared buffer would make the source's next change copy all of it.
             const QRegion region = changed.united(sinceSource_);
-            if (sinceSource_.isEmpty() && !persistent_.isDetached()) {
-                persistent_ = picture; // shared anyway: take the new version
-            } else {
-                raster::copyRegion(persistent_, picture, region);
-                PictureHistory::record(key, persistent_.cacheKey(), QRegion());
-            }
+            raster::copyRegion(persistent_, picture, region);
+            PictureHistory::record(key, persistent_.cacheKey(), QRegion());
             sourceKey_ = key;
             sinceSource_ = QRegion();
             showPersistent(region);
