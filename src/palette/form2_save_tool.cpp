@@ -11,6 +11,11 @@ void Form2::Option13_Click()
 {
     Form1A &selection = app::form1A();
     CaptureScreen({selection.picImage, selection.picView});
-    if (Option13->Value())
-        platform::bringToFront(&selection);
+    if (Option13->Value()) {
+        // Shown without taking the focus: a window manager stacks a focused
+        // screen-sized window above every other, the palette included.
+        selection.show();
+        selection.raise();
+        platform::raiseTopmost();
+    }
 }

@@ -9,6 +9,9 @@ Form1A::Form1A()
 {
     setWindowTitle(QStringLiteral("選択範囲ツール"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Nothing here takes keys; left unfocused, the window stays below the
+    // palette and the dialogs under a window manager.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     platform::coverScreen(this);
 
     picImage = new platform::PictureBox(this);
