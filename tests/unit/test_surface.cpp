@@ -560,3 +560,27 @@ TEST(SurfaceDrawWidth, ZeroOrNegativeWidthDrawsOnePixel)
     s->PSet(5, 5, kRed);
     EXPECT_EQ(inked(s->Image()).size(), 1u);
 }
+
+// A dashed circle: the solid circle's pixels, about half of them, in runs.
+TEST(SurfaceDrawStyle, DashedCircleFollowsTheSolidOne)
+{
+    auto solid = makeSurface(80, 80);
+    solid->Circle(40, 40, 30, kRed);
+    auto dotted = makeSurface(80, 80);
+    dotted->setDrawStyle(2);
+    dotted->Circle(40, 40, 30, kRed);
+    const Pixels all = inked(solid->Image()), some = inked(dotted->Image());
+    for (const Pixel &p : some)
+        EXPECT_TRUE(all.count(p)) << p.first << "," << p.second;
+    EXPECT_GT(some.size(), all.size() * 4 / 10);
+    EXPECT_LT(some.size(), all.size() * 6 / 10);
+}
+
+// Dots are not lines: the spray still shows after the transparent style.
+TEST(SurfaceDrawStyle, TransparentStyleStillSetsDots)
+{
+    auto s = makeSurface(20, 20);
+    s->setDrawStyle(5);
+    s->PSet(3, 4, kRed);
+    EXPECT_EQ(pixelsOf(s->Image(), kRed), (Pixels{{3, 4}}));
+}

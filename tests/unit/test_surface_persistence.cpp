@@ -139,6 +139,21 @@ TEST(SurfacePersistence, PersistentChangesBetweenStrokesReachTheScreen)
     EXPECT_EQ(s->screenImage(), s->Image());
 }
 
+// What the window system repaints (another window moved off) shows the
+// persistent image there, and only there.
+TEST(SurfacePersistence, ExposedAreaShowsThePersistentImage)
+{
+    auto s = withPersistentBox();
+    s->Line(0, 15, 199, 15, kRed);
+    s->clearPendingRepaint();
+    s->windowExposed(QRegion(50, 0, 20, 120));
+    EXPECT_EQ(rowText(s->screenImage(), 15, 45, 74, kRed),
+              "#####....................#####");
+    // Repainted: the exposed strip where strokes were (their 64-pixel tile
+    // row), not the whole strip.
+    EXPECT_EQ(s->pendingRepaint(), QRegion(50, 0, 20, 64));
+}
+
 // --- Children uncovering the surface ------------------------------------------
 
 class SurfaceChildTest : public ::testing::Test

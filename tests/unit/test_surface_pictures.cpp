@@ -339,6 +339,14 @@ TEST(SurfaceMove, FarPositionsStayFarWithoutOverflow)
     EXPECT_EQ(child.size(), QSize(2, 3));
 }
 
+// A window moves in screen twips.
+TEST(SurfaceMove, WindowMovesInTwips)
+{
+    Surface window(Unit::Pixels);
+    window.Move(1500, 750, 3000, 1500);
+    EXPECT_EQ(window.geometry(), QRect(100, 50, 200, 100));
+}
+
 TEST(SurfaceMove, WithoutASizeKeepsTheSize)
 {
     Surface container(Unit::Pixels);
