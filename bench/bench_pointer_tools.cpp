@@ -153,28 +153,24 @@ void tickRate(benchmark::State &state, platform::OptionButton *Form2::*tool, boo
     Form1 &canvas = freshCanvas();
     (app::form2().*tool)->setValue(true);
     canvas.Form_MouseDown(1, 0, 15000, 15000);
-    if (!(spray ? canvas.Timer3 : canvas.Timer2)->Enabled())
+    platform::Timer *timer = spray ? canvas.Timer3 : canvas.Timer2;
+    if (!timer->Enabled())
         state.SkipWithError("timer not running");
-    double ticks = 0, seconds = 0;
+    double ticks = 0, wakeups = 0, seconds = 0;
     for (auto _ : state) {
-        // Each tick draws new values; a run of the handler shows as a change.
-        int n = 0;
+        const qint64 before = timer->tickCount();
         QElapsedTimer t;
         t.start();
-        std::int16_t lastX = spray ? canvas.SprayDX1 : canvas.BubbleX;
         while (t.elapsed() < 500) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            const std::int16_t now = spray ? canvas.SprayDX1 : canvas.BubbleX;
-            if (now != lastX) {
-                ++n;
-                lastX = now;
-            }
+            ++wakeups;
         }
-        ticks += n;
+        ticks += double(timer->tickCount() - before);
         seconds += double(t.nsecsElapsed()) / 1e9;
     }
     canvas.Form_MouseUp(1, 0, 15000, 15000);
     state.counters["ticks_per_s"] = ticks / seconds;
+    state.counters["wakeups_per_s"] = wakeups / seconds;
 }
 void BM_TickRateBubbles1(benchmark::State &s) { tickRate(s, &Form2::Option7, false); }
 void BM_TickRateSpray(benchmark::State &s) { tickRate(s, &Form2::Option5, true); }

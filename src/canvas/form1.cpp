@@ -47,6 +47,10 @@ Form1::Form1()
     Timer1 = new platform::Timer(this, 1, false, [this] { Timer1_Timer(); });
     Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
     Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });
+    // Bubbles and spray stay as dense on a busy system: a late wakeup also
+    // draws the few ticks that were due meanwhile.
+    Timer2->setCatchUp(4);
+    Timer3->setCatchUp(4);
     // The swatch follows the pen colour the moment it changes.
     connect(this, &platform::Surface::foreColorChanged, this, [this] { showPenColour(); });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::focusWindowChanged);

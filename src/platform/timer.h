@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -24,8 +25,22 @@ public:
     // Runs the tick handler now, as if the interval had elapsed.
     void tick();
 
+    // A wakeup that comes late (a busy system) also runs the ticks that
+    // were due meanwhile, up to `most` of them, so a drawing timer keeps
+    // close to one tick per interval. 1, the default, runs one per wakeup.
+    void setCatchUp(int most) { catchUp_ = most < 1 ? 1 : most; }
+
+    // Handler runs so far, for benchmarks.
+    qint64 tickCount() const { return ticks_; }
+
 private:
+    void timeout();
+
     QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 dueNs_ = 0; // when the next tick is due, on clock_
+    int catchUp_ = 1;
+    qint64 ticks_ = 0;
     std::function<void()> onTick_;
 };
 

@@ -106,6 +106,21 @@ inline QRgb shown(int x, int y) { return canvas().screenImage().pixel(x, y) | 0x
 inline QRgb shownAt(QPoint p) { return shown(p.x(), p.y()); }
 inline QRgb frozen(int x, int y) { return canvas().Image().pixel(x, y) | 0xFF000000u; }
 
+// Runs the event loop until `done` holds or two seconds pass (a loaded
+// machine may be slow to deliver timer ticks); returns whether it held.
+template<typename Pred>
+bool processEventsUntil(Pred done, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 // Starts each case from a fresh program over the known desktop: canvas
 // shown and frozen, palette up, messages and choosers answered by the test.
 class FreshProgram : public ::testing::Test
@@ -126,10 +141,9 @@ protected:
         app::startUp();
         // The first activation freezes the desktop; offscreen it may need a
         // turn of the event loop.
-        for (int i = 0; i < 50 && canvas().Image().pixel(1, 1) != desktopPixel(1, 1); ++i)
-            processEventsFor(2);
+        processEventsUntil([] { return canvas().Image().pixel(1, 1) == desktopPixel(1, 1); });
         ASSERT_EQ(canvas().Image().pixel(1, 1), desktopPixel(1, 1)) << "desktop not frozen";
-        processEventsFor(5); // the palette comes up
+        processEventsUntil([] { return palette().isVisible(); }); // the palette comes up
         platform::Random::seed(20261220);
     }
 

@@ -206,7 +206,7 @@ TEST_F(Bubbles, TimerRunsOnItsOwnWhileHeld)
     palette().Option7->setValue(true);
     press(1, 400, 400);
     const QImage before = canvas().screenImage();
-    processEventsFor(60);
+    EXPECT_TRUE(processEventsUntil([&] { return canvas().Timer2->tickCount() >= 20; }));
     EXPECT_FALSE(changedSince(before).empty());
     release(1, 400, 400);
 }
@@ -326,7 +326,7 @@ TEST_F(Spray, DotsAreDrawWidthAcrossAndADotOnItsOwnColourRepaintsNothing)
 TEST_F(Spray, TimerRunsOnItsOwnWhileHeld)
 {
     press(1, 300, 300);
-    processEventsFor(60);
+    EXPECT_TRUE(processEventsUntil([&] { return canvas().Timer3->tickCount() >= 20; }));
     EXPECT_GT(changedPixels().size(), 2u);
     release(1, 300, 300);
     const std::size_t n = changedPixels().size();

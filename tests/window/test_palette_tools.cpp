@@ -6,6 +6,8 @@
 
 #include "platform/colour.h"
 
+#include <QPointer>
+
 using namespace testsupport;
 
 class PaletteTools : public FreshProgram
@@ -168,8 +170,7 @@ TEST_F(PaletteTools, SelectionWindowStaysOnlyWithTheSaveTool)
     Form1A &selection = app::form1A();
     selection.show();
     EXPECT_TRUE(palette().Timer1->Enabled());
-    processEventsFor(20);
-    EXPECT_FALSE(selection.isVisible());
+    EXPECT_TRUE(processEventsUntil([&] { return !selection.isVisible(); }));
     EXPECT_FALSE(palette().Timer1->Enabled()); // nothing left to do: no ticks
 
     palette().Option13->setValue(true);
@@ -179,8 +180,7 @@ TEST_F(PaletteTools, SelectionWindowStaysOnlyWithTheSaveTool)
     EXPECT_FALSE(palette().Timer1->Enabled());
 
     palette().Option4->setValue(true);
-    processEventsFor(20);
-    EXPECT_FALSE(selection.isVisible());
+    EXPECT_TRUE(processEventsUntil([&] { return !selection.isVisible(); }));
 }
 
 TEST_F(PaletteTools, FirstBubbleButtonDrawsTheCornerCircle)
@@ -213,9 +213,9 @@ TEST_F(PaletteTools, RebuiltPaletteFollowsThePenAndStopsTheBubbles)
     press(1, 400, 400);
     ASSERT_TRUE(canvas().Timer2->Enabled());
     canvas().setForeColor(0x00336699u);
+    QPointer<Form2> old = &palette();
     palette().close(); // the title-bar close destroys it
-    processEventsFor(30);
-    ASSERT_TRUE(app::form2Exists());
+    ASSERT_TRUE(processEventsUntil([&] { return !old && app::form2Exists(); }));
     EXPECT_TRUE(palette().Option1->Value());
     EXPECT_FALSE(canvas().Timer2->Enabled());
     EXPECT_EQ(palette().Picture1->BackColor(), 0x00336699u);
