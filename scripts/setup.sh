@@ -23,6 +23,8 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   python3 python3-pil
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
+  # the install and package tests: validators, cpack's DEB tools, man pages
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 BUILD_DIR=build
