@@ -53,11 +53,14 @@ Form1 &freshCanvas()
 }
 
 // The pointer's path: short steps, as a real mouse reports them, sweeping
-// across the screen.
+// across the screen; each sweep lies a little lower, so that strokes land
+// on pixels not drawn yet (drawing over a stroke of the same colour would
+// change, and cost, nothing).
 QPointF pathPoint(std::int64_t i)
 {
     const double t = double(i % 4000);
-    return {200 + t * 0.85, 1080 + 600 * std::sin(t / 90.0)};
+    const double sweep = double((i / 4000) % 100);
+    return {200 + t * 0.85, 900 + 400 * std::sin(t / 90.0) + 7 * sweep};
 }
 
 void runMoves(benchmark::State &state, platform::OptionButton *Form2::*tool)
