@@ -179,7 +179,14 @@ void Surface::setBackColor(Colour c)
 void Surface::ensurePersistent()
 {
     const QSize want = size();
-    if (want.isEmpty() || (!persistent_.isNull() && persistent_.size() == want))
+    if (want.isEmpty()) {
+        // A surface of no area holds no picture; an older, larger one must
+        // not be read back as this surface's image.
+        if (!persistent_.isNull())
+            replacePersistent(QImage(), persistent_.cacheKey());
+        return;
+    }
+    if (!persistent_.isNull() && persistent_.size() == want)
         return;
     // A resized surface keeps what fits and shows the back colour elsewhere.
     QImage grown(want, kFormat);

@@ -1,0 +1,71 @@
+// Faults that the event storm found, each pinned by the smallest sequence
+// that shows it.
+
+#include "app/forms.h"
+#include "platform/controls.h"
+#include "platform/screen_capture.h"
+#include "selection/form1a.h"
+#include "selection/module1.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage capture()
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(qRgb(10, 200, 30));
+    return img;
+}
+
+class Regressions : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::setScreenGrabber(capture); }
+    void TearDown() override
+    {
+        app::destroyAll();
+        platform::setScreenGrabber({});
+        Module1::SelActive = 0;
+        Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
+    }
+};
+
+// A picture box shrunk to no area kept its old, larger picture and gave it
+// back as its image.
+TEST(SurfaceRegressions, ShrunkToNothingHoldsNoPicture)
+{
+    platform::PictureBox container(nullptr); // in pixels, as picSelect's window
+    auto *box = new platform::PictureBox(&container);
+    box->setAutoRedraw(true);
+    box->Move(0, 0, 20, 10);
+    box->Cls();
+    ASSERT_EQ(box->Image().size(), QSize(20, 10));
+
+    box->Move(0, 0, 0, 10);
+
+    EXPECT_TRUE(box->Image().isNull());
+}
+
+// A drag less than half a pixel wide (pointer positions are fractional on
+// scaled screens) lifts a rectangle whose box rounds to no width. picSelect
+// then still held the previous lift's pixels, which a save would write.
+TEST_F(Regressions, SubPixelLiftKeepsNoStalePixels)
+{
+    Form1A &selection = app::form1A();
+    Module1::TrackSelection(5, 5, 1, 1);
+    Module1::TrackSelection(25, 15, 3, 1); // lifts 20 x 10
+    ASSERT_EQ(selection.picSelect->Image().size(), QSize(20, 10));
+    Module1::TrackSelection(40, 40, 1, 1); // drops it, starts anew
+
+    Module1::TrackSelection(40.3f, 44, 3, 1);
+
+    ASSERT_EQ(Module1::SelActive, -1);
+    const QImage lifted = selection.picSelect->Image();
+    EXPECT_TRUE(lifted.isNull() || lifted.size() == selection.picSelect->size())
+        << lifted.width() << "x" << lifted.height() << " in a " << selection.picSelect->width()
+        << "x" << selection.picSelect->height() << " box";
+}
+
+} // namespace
