@@ -1,0 +1,18 @@
+#pragma once
+
+#include "storm/storm.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace storm {
+
+// Scripts the colour, font and save-file choosers and the message boxes.
+void scriptDialogs(Dice &dice, Sandbox &sandbox);
+// The message boxes shown since the last call.
+std::vector<QString> takeMessages();
+// Whether a message box text is one the program has.
+bool isKnownMessage(const QString &text);
+
+} // namespace storm
