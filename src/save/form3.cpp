@@ -77,8 +77,11 @@ void Form3::Command1_Click()
 void Form3::Command2_Click()
 {
     Form1A &selection = app::form1A();
-    Picture1->setPicture(selection.picSelect->Image());
-    if (!platform::writeBmp(Picture1->Image(), Text1->Text())) {
+    const QImage lifted = selection.picSelect->Image();
+    Picture1->setPicture(lifted);
+    // A rectangle narrower than a pixel lifts no pixels at all: there is
+    // nothing to save, and a blank picture must not be reported as saved.
+    if (lifted.isNull() || !platform::writeBmp(Picture1->Image(), Text1->Text())) {
         platform::MsgBox(QStringLiteral("ファイルが存在しません"), platform::MsgIcon::Critical);
         return;
     }

@@ -3,12 +3,18 @@
 
 #include "app/forms.h"
 #include "platform/controls.h"
+#include "platform/message_box.h"
+#include "save/form3.h"
 #include "platform/screen_capture.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -66,6 +72,34 @@ TEST_F(Regressions, SubPixelLiftKeepsNoStalePixels)
     EXPECT_TRUE(lifted.isNull() || lifted.size() == selection.picSelect->size())
         << lifted.width() << "x" << lifted.height() << " in a " << selection.picSelect->width()
         << "x" << selection.picSelect->height() << " box";
+}
+
+// Saving that sub-pixel rectangle reported "保存完了" and wrote a blank
+// picture of the dialog's previous size.
+TEST_F(Regressions, SavingASubPixelLiftSavesNothing)
+{
+    std::vector<QString> messages;
+    platform::setMessageBoxHandler([&](const QString &text, platform::MsgIcon) {
+        messages.push_back(text);
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lifted.bmp"));
+    Module1::TrackSelection(5, 5, 1, 1);
+    Module1::TrackSelection(25, 15, 3, 1);
+    Form3 &dialog = app::form3();
+    dialog.Text1->setText(path);
+    dialog.Command2->click(); // a real save first: the dialog's picture is 20 x 10
+    ASSERT_EQ(messages, std::vector<QString>{QStringLiteral("保存完了")});
+    QFile::remove(path);
+    messages.clear();
+    Module1::TrackSelection(40, 40, 1, 1);
+    Module1::TrackSelection(40.3f, 44, 3, 1);
+
+    dialog.Command2->click();
+
+    platform::setMessageBoxHandler({});
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("ファイルが存在しません")});
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 } // namespace
