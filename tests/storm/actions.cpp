@@ -281,7 +281,7 @@ struct Action
 
 } // namespace
 
-std::string runStep(Dice &dice, Sandbox &)
+std::string runStep(Dice &dice, Sandbox &sandbox)
 {
     static const std::array<Action, 6> actions{{
         {40, canvasPointer},
@@ -295,11 +295,12 @@ std::string runStep(Dice &dice, Sandbox &)
     // so a seed replays the same run.
     platform::Random::seed(dice.raw());
 
+    constexpr int saveWeight = 8;
     std::string done;
     if (dice.below(10000) == 0) {
         done = restart(dice);
     } else {
-        int total = 0;
+        int total = saveWeight;
         for (const Action &a : actions)
             total += a.weight;
         int roll = dice.below(total);
@@ -310,6 +311,8 @@ std::string runStep(Dice &dice, Sandbox &)
             }
             roll -= a.weight;
         }
+        if (done.empty())
+            done = saveDialogStep(dice, sandbox);
     }
     // What the event loop would deliver next without waiting: deferred
     // deletes of closed windows, queued calls, repaints.

@@ -100,7 +100,8 @@ std::string brokenInvariant()
     // a user who is not there.
     if (QWidget *modal = QApplication::activeModalWidget())
         return why("a modal window is open: %s", modal->metaObject()->className());
-    for (const auto &check : {selectionInvariant, paletteInvariant, timerInvariant})
+    for (const auto &check : {savePostcondition, selectionInvariant, paletteInvariant,
+                              timerInvariant})
         if (std::string broken = check(); !broken.empty())
             return broken;
     return {};

@@ -75,6 +75,11 @@ void installScreen(int width, int height, Dice &dice, bool faults);
 // an empty string.
 std::string brokenInvariant();
 
+// The save dialog's and the preview's actions; a save checks its outcome,
+// and savePostcondition() hands over what was wrong with it.
+std::string saveDialogStep(Dice &dice, Sandbox &sandbox);
+std::string savePostcondition();
+
 // One storm step: picks an action, runs it, and says what it did.
 std::string runStep(Dice &dice, Sandbox &sandbox);
 
