@@ -1,0 +1,37 @@
+"""The X server going away under the running program: it ends promptly with
+a clear message, never hangs and never crashes."""
+
+import signal
+import unittest
+
+from harness import Session, main
+
+
+class DisplayLost(unittest.TestCase):
+    def check_ends_cleanly(self, wm, busy):
+        with Session(640, 480, wm=wm) as s:
+            program = s.start()
+            s.wait_window("^TORVELIN$")
+            if busy:
+                # A stroke in progress: the pointer held down over the canvas.
+                s.run(["xdotool", "mousemove", "100", "300", "mousedown", "1",
+                       "mousemove", "160", "340"])
+            s._xvfb.send_signal(signal.SIGKILL)
+            s._xvfb.wait(5)
+            code = program.wait(timeout=10)
+            err = program.stderr()
+            self.assertGreater(code, 0, "ended by signal %d or with success: %s" % (code, err))
+            self.assertRegex(err, r"(?i)X11 connection|X server|display",
+                             "no message about the display: %r" % err)
+            for fatal in ("AddressSanitizer", "runtime error", "Segmentation", "Aborted"):
+                self.assertNotIn(fatal, err)
+
+    def test_idle_without_window_manager(self):
+        self.check_ends_cleanly(wm=False, busy=False)
+
+    def test_during_a_stroke_under_openbox(self):
+        self.check_ends_cleanly(wm=True, busy=True)
+
+
+if __name__ == "__main__":
+    main()
