@@ -78,6 +78,16 @@ build() {
   cmake --build "$BUILD_DIR"
 }
 
+# A second tree with AddressSanitizer and UndefinedBehaviorSanitizer (leak
+# checking on) for the unit, window and storm tests; benchmarks and the
+# end-to-end tests are left to the plain tree.
+SANITIZER_DIR=build-asan
+sanitizer_build() {
+  cmake -S . -B "$SANITIZER_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORVELIN_SANITIZE=ON -DTORVELIN_BENCH=OFF >/dev/null
+  cmake --build "$SANITIZER_DIR"
+}
+
 [ $# -eq 1 ] || usage
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -90,8 +100,11 @@ case "$1" in
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build
-    cd "$BUILD_DIR"
-    exec ctest --output-on-failure --no-tests=error -j "$(nproc)"
+    (cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j "$(nproc)")
+    say "the same tests under the sanitizers"
+    sanitizer_build
+    cd "$SANITIZER_DIR"
+    exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -LE e2e
     ;;
   *)
     usage
