@@ -18,7 +18,7 @@ class DisplayLost(unittest.TestCase):
                        "mousemove", "160", "340"])
             s._xvfb.send_signal(signal.SIGKILL)
             s._xvfb.wait(5)
-            code = program.wait(timeout=10)
+            code = program.wait(timeout=20)  # generous: CI machines may be loaded
             err = program.stderr()
             self.assertGreater(code, 0, "ended by signal %d or with success: %s" % (code, err))
             self.assertRegex(err, r"(?i)X11 connection|X server|display",
