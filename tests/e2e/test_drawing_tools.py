@@ -49,9 +49,15 @@ class DrawingTools(unittest.TestCase):
                 int(self.palette.y + (top + height / 2) / TWIPS))
         time.sleep(0.1)
 
-    def stroke(self, s, y=STROKE_Y, x0=200, x1=600):
-        s.drag([(x, y) for x in range(x0, x1 + 1, 20)])
-        time.sleep(0.2)
+    def stroke(self, s, colour=(0, 0, 0), y=STROKE_Y):
+        """Draws a horizontal stroke from x 200 to 600 and waits until the
+        screen shows it in `colour`; returns that screenshot."""
+        s.drag([(x, y) for x in range(200, 601, 20)])
+        return wait_until(lambda: self.showing_stroke(s.screenshot(), colour, y), 10,
+                          "a stroke in %s at y %d" % (colour, y))
+
+    def showing_stroke(self, shot, colour, y):
+        return shot if self.stroke_pixels(shot, y) == {colour} else None
 
     @staticmethod
     def stroke_pixels(shot, y=STROKE_Y, x0=210, x1=590):
@@ -60,9 +66,7 @@ class DrawingTools(unittest.TestCase):
     def test_plain_stroke_then_clear(self):
         with Session(1024, 768) as s:
             self.start(s)
-            self.stroke(s)
-            shot = s.screenshot()
-            self.assertEqual(self.stroke_pixels(shot), {(0, 0, 0)})
+            shot = self.stroke(s)
             # Nothing but the stroke changed.
             self.assertEqual(differences(shot, self.background, (0, 100, 1024, 768)),
                              (200, STROKE_Y, 601, STROKE_Y + 1))
@@ -78,8 +82,8 @@ class DrawingTools(unittest.TestCase):
             # The eraser's top-left follows the pointer: pass just above the
             # first stroke so that the eraser covers it.
             s.drag([(x, STROKE_Y - 10) for x in range(180, 621, 4)])
-            time.sleep(0.3)
-            self.assertTrue(self.canvas_matches(s, (150, STROKE_Y - 12, 650, STROKE_Y + 12)))
+            wait_until(lambda: self.canvas_matches(s, (150, STROKE_Y - 12, 650, STROKE_Y + 12)),
+                       10, "the eraser's path to show the frozen desktop")
             # The other stroke, off the eraser's path, is still there.
             self.assertEqual(self.stroke_pixels(s.screenshot(), y=STROKE_Y + 100), {(0, 0, 0)})
 
@@ -102,9 +106,7 @@ class DrawingTools(unittest.TestCase):
             self.start(s)
             self.click_control(s, "eyedropper")
             s.click(750, 650)  # inside the block; the release selects the plain pen
-            time.sleep(0.2)
-            self.stroke(s)
-            self.assertEqual(self.stroke_pixels(s.screenshot()), {BLOCK_COLOUR})
+            self.stroke(s, BLOCK_COLOUR)
 
 
 if __name__ == "__main__":
