@@ -81,6 +81,10 @@ void Form1::showCanvas()
     show();
     raise();
     platform::focusNewWindow(this);
+    // The palette stayed off the screen while it loaded; the timer's first
+    // tick brings it up.
+    if (app::form2Exists())
+        app::form2().setAttribute(Qt::WA_DontShowOnScreen, false);
     Timer1->setEnabled(true);
 }
 

@@ -120,6 +120,12 @@ void Form2::Load()
 {
     Form1A &selection = app::form1A(); // creates the selection window first
     CaptureScreen({selection.picImage});
+    // While the program starts, the canvas hides the palette again as soon
+    // as this returns, and brings it up once the desktop is frozen. The
+    // window stays off the screen meanwhile: mapped, withdrawn and mapped
+    // again within milliseconds, a window manager can leave it withdrawn.
+    if (!app::form1().isVisible())
+        setAttribute(Qt::WA_DontShowOnScreen, true);
     show();
     setVisible(true);
     LineWidth = std::int16_t(HScroll1->Value());

@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -104,6 +107,67 @@ int ignoreXError(Display *, XErrorEvent *)
     return 0;
 }
 
+// A picture of a 4K screen is 33 MB, and taking one costs tens of
+// milliseconds. The server knows what has been drawn on the screen since a
+// picture was taken (the Damage extension on the root window sees drawing in
+// every window); when nothing has, the next picture would be the same pixels,
+// and shares them with the last one instead. The last picture is kept for a
+// moment only, so that it never holds memory on its own for long.
+class Unchanged
+{
+public:
+    // The last picture if nothing was drawn on `area` since it was taken;
+    // a null image otherwise. Either way, watching starts afresh now, so
+    // call it just before taking a picture.
+    QImage lastIfUnchanged(Display *dpy, Window root, const QRect &area)
+    {
+        if (!watch(dpy, root))
+            return {};
+        XDamageSubtract(dpy, damage_, None, parts_);
+        int count = 0;
+        XRectangle bounds;
+        if (XRectangle *rects = XFixesFetchRegionAndBounds(dpy, parts_, &count, &bounds))
+            XFree(rects);
+        if (count == 0 && area == area_)
+            return last_;
+        return {};
+    }
+
+    void remember(const QImage &picture, const QRect &area)
+    {
+        last_ = picture;
+        area_ = area;
+        if (!forget_) {
+            forget_ = new QTimer(qApp);
+            forget_->setSingleShot(true);
+            QObject::connect(forget_, &QTimer::timeout, [this] { last_ = QImage(); });
+        }
+        forget_->start(2000);
+    }
+
+private:
+    bool watch(Display *dpy, Window root)
+    {
+        if (dpy_ == dpy)
+            return damage_ != 0;
+        dpy_ = dpy;
+        int event = 0, error = 0, major = 2, minor = 0;
+        if (!XDamageQueryExtension(dpy, &event, &error) || !XFixesQueryExtension(dpy, &event, &error)
+            || !XFixesQueryVersion(dpy, &major, &minor) || major < 2)
+            return false;
+        damage_ = XDamageCreate(dpy, root, XDamageReportNonEmpty);
+        parts_ = XFixesCreateRegion(dpy, nullptr, 0);
+        return damage_ != 0;
+    }
+
+    Display *dpy_ = nullptr;
+    Damage damage_ = 0;
+    XserverRegion parts_ = 0;
+    QImage last_;
+    QRect area_;
+    QTimer *forget_ = nullptr;
+};
+
 QImage grabX11(Display *dpy, const QRect &area)
 {
     const Window root = DefaultRootWindow(dpy);
@@ -115,7 +179,12 @@ QImage grabX11(Display *dpy, const QRect &area)
         return {};
     // A failing request must not end the program through Xlib's default handler.
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
-    QImage out;
+    static Unchanged unchanged;
+    QImage out = unchanged.lastIfUnchanged(dpy, root, clipped);
+    if (!out.isNull()) {
+        XSetErrorHandler(previous);
+        return out;
+    }
     if (XShmQueryExtension(dpy))
         out = grabWithShm(dpy, root, clipped, attr.visual, attr.depth);
     if (out.isNull()) {
@@ -141,6 +210,8 @@ QImage grabX11(Display *dpy, const QRect &area)
     }
     XSync(dpy, False);
     XSetErrorHandler(previous);
+    if (!out.isNull())
+        unchanged.remember(out, clipped);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -107,6 +108,27 @@ void setStaysOnTop(QWidget *w)
         w->show();
 }
 
+std::vector<QPointer<QWidget>> &covers()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+
+// A screen cover shown over another one (the selection window over the
+// canvas) is transient for it. A window manager then treats the two as one
+// full-screen stack, and the group transients (the palette, the dialogs)
+// stay above both: linked to two separate full-screen windows, they could
+// end up under the one in front.
+void stackOverCover(QWidget *cover, QWidget *below)
+{
+    Display *dpy = x11Display();
+    if (!dpy || !cover->windowHandle() || !below->windowHandle())
+        return;
+    XSetTransientForHint(dpy, Window(cover->windowHandle()->winId()),
+                         Window(below->windowHandle()->winId()));
+    XFlush(dpy);
+}
+
 // Raises the topmost windows after a screen cover was shown or activated.
 class CoverWatcher : public QObject
 {
@@ -117,7 +139,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::Show:
+        case QEvent::Show: {
+            // The show event comes just before the window is mapped.
+            QPointer<QWidget> cover = static_cast<QWidget *>(watched);
+            QPointer<QWidget> below;
+            for (const auto &c : covers())
+                if (c && c != cover && c->isVisible())
+                    below = c;
+            QTimer::singleShot(0, this, [cover, below] {
+                if (cover && below && cover->isVisible())
+                    stackOverCover(cover, below);
+                raiseTopmost();
+            });
+            break;
+        }
         case QEvent::WindowActivate:
         case QEvent::MouseButtonPress:
             QTimer::singleShot(0, this, [] { raiseTopmost(); });
@@ -160,6 +195,10 @@ void coverScreen(QWidget *window)
     static CoverWatcher *watcher = new CoverWatcher(qApp);
     window->removeEventFilter(watcher);
     window->installEventFilter(watcher);
+    auto &list = covers();
+    std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
+    if (std::find(list.begin(), list.end(), window) == list.end())
+        list.emplace_back(window);
 }
 
 void raiseTopmost()
