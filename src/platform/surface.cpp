@@ -513,15 +513,17 @@ void Surface::BitBlt(const QImage &sourceIn, int sx, int sy)
 {
     if (sourceIn.isNull())
         return;
-    ensurePersistent();
-    if (persistent_.isNull())
-        return;
     const QImage source = sourceIn.format() == kFormat ? sourceIn : sourceIn.convertToFormat(kFormat);
-    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == persistent_.size()) {
-        // The whole surface from a same-sized picture: share its pixels.
+    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == size() && !size().isEmpty()) {
+        // The whole surface from a same-sized picture: share its pixels. A
+        // surface without a picture yet (the canvas at start-up) is not
+        // given a blank one first.
         replacePersistent(source, persistent_.cacheKey());
         return;
     }
+    ensurePersistent();
+    if (persistent_.isNull())
+        return;
     QImage &img = drawTarget();
     const qint64 before = img.cacheKey();
     raster::Target t(img, skipsUnchanged(img));
