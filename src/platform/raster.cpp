@@ -475,20 +475,35 @@ void copyScaled(Target &t, const QImage &picture, const QRect &src, std::int64_t
         columns.push_back(s >= 0 && s < picture.width() ? int(s) : -1);
     }
     const bool plain = dw == src.width();
+    // Unscaled, the columns that lie on the picture are one run, the same
+    // for every row.
+    std::int64_t plainFirst = -1, plainLast = -1;
+    if (plain) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (columns[k] >= 0) {
+                if (plainFirst < 0)
+                    plainFirst = std::int64_t(k);
+                plainLast = std::int64_t(k);
+            }
+        }
+        if (plainFirst < 0)
+            return;
+    }
     for (std::int64_t y = y1; y <= y2; ++y) {
         const std::int64_t sy = sourceOf(y, dy, dh, src.y(), src.height());
         if (sy < 0 || sy >= picture.height())
             continue;
         const QRgb *in = reinterpret_cast<const QRgb *>(picture.constScanLine(int(sy)));
+        if (plain) {
+            t.copyRow(int(y), int(x1 + plainFirst), int(x1 + plainLast),
+                      in + columns[std::size_t(plainFirst)]);
+            if ((y - y1) % kChunk == kChunk - 1)
+                t.cut();
+            continue;
+        }
         std::int64_t first = -1, last = -1;
         for (std::size_t k = 0; k < columns.size(); ++k) {
-            if (columns[k] < 0)
-                continue;
-            if (plain) {
-                if (first < 0)
-                    first = std::int64_t(k);
-                last = std::int64_t(k);
-            } else if (t.set(int(x1 + std::int64_t(k)), int(y), in[columns[k]])) {
+            if (columns[k] >= 0 && t.set(int(x1 + std::int64_t(k)), int(y), in[columns[k]])) {
                 if (first < 0)
                     first = std::int64_t(k);
                 last = std::int64_t(k);
@@ -496,10 +511,7 @@ void copyScaled(Target &t, const QImage &picture, const QRect &src, std::int64_t
         }
         if (first < 0)
             continue;
-        if (plain) // one run of consecutive source pixels
-            t.copyRow(int(y), int(x1 + first), int(x1 + last), in + columns[std::size_t(first)]);
-        else
-            t.touch(QRect(int(x1 + first), int(y), int(last - first + 1), 1));
+        t.touch(QRect(int(x1 + first), int(y), int(last - first + 1), 1));
         if ((y - y1) % kChunk == kChunk - 1)
             t.cut();
     }

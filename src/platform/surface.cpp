@@ -638,7 +638,11 @@ void Surface::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QImage img = screenImage();
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    // Each rectangle under a clip of its own: under the clip of a region of
+    // many rectangles the painter hands even a thin band, row by row, to its
+    // worker threads, which costs far more than copying the band.
     for (const QRect &r : event->region()) {
+        p.setClipRect(r);
         const QRect inside = r.intersected(img.rect());
         if (!inside.isEmpty())
             p.drawImage(inside.topLeft(), img, inside);

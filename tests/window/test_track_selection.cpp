@@ -7,7 +7,9 @@
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -332,6 +334,41 @@ TEST(SelectionWindow, EveryReleaseOpensTheSaveDialog)
         EXPECT_FALSE(app::form3Exists() && app::form3().isVisible());
         f.picView_MouseUp(button, 0, 10, 10);
         EXPECT_TRUE(app::form3Exists() && app::form3().isVisible()) << "button " << button;
+    }
+    app::destroyAll();
+    resetSelection();
+    platform::setScreenGrabber({});
+}
+
+// What reaches the screen after each step is exactly the picture: every
+// repaint covers what the step changed, old bands and old places included.
+TEST(SelectionWindow, TheScreenShowsThePictureAfterEveryStep)
+{
+    app::destroyAll();
+    resetSelection();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->geometry().size();
+    QImage capture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            capture.setPixel(x, y, qRgb(x & 255, y & 255, 0x40 + (x >> 8) * 8 + (y >> 8)));
+    platform::setScreenGrabber([capture] { return capture; });
+    Form1A &f = app::form1A();
+    f.show();
+    QCoreApplication::processEvents();
+    const std::vector<Event> steps = {press(100, 80),    move(300, 200),   move(250, 260),
+                                      move(120, 90),     move(400, 300),   release(400, 300),
+                                      press(200, 150),   move(230, 190),   move(180, 120),
+                                      move(500, 420),    release(500, 420), press(20, 20),
+                                      move(60, 70)};
+    for (const Event &e : steps) {
+        Module1::TrackSelection(e.x, e.y, e.phase, std::int16_t(e.button));
+        QCoreApplication::processEvents();
+        const QImage shown = screen->grabWindow(f.winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), size);
+        ASSERT_EQ(shown, f.picView->screenImage()) << "after " << e.phase << " at " << e.x
+                                                   << "," << e.y;
     }
     app::destroyAll();
     resetSelection();
