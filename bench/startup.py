@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""How long Torvelin takes to come up, and how much memory it then holds.
+
+    /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm]
+
+For each screen size, on a private Xvfb with a full-screen picture as the
+desktop: the time from exec to the palette painted over the canvas (the
+canvas is up before the palette can be: the palette appears on the canvas
+timer's first tick), median of several runs; then the resident memory of
+the idle program a second later. After each run the screen is checked once
+more: the canvas covers it with the frozen desktop.
+
+The palette is watched by reading three of its pixels straight from the X
+server, a few hundred microseconds per look.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import time
+
+from screen_probe import (Screen, default_program, harness, kib, status)
+
+SIZES = [(1920, 1080), (3840, 2160)]
+
+
+def one_run(session, screen, program):
+    """Starts the program, waits for it to be up; returns (seconds, memory
+    fields in KiB) and stops it."""
+    # The server closes a finished run's windows when it notices the
+    # connection gone: wait for the screen to be bare again.
+    harness.wait_until(lambda: not screen.palette_up(), 10, "the last run's palette to go")
+    start = time.perf_counter()
+    proc = session.start(program=program)
+    while not screen.palette_up():
+        if not proc.running():
+            raise RuntimeError("the program ended: " + proc.stderr())
+        if time.perf_counter() - start > 30:
+            raise RuntimeError("the palette did not come up within 30 s")
+        time.sleep(0.0005)
+    elapsed = time.perf_counter() - start
+    time.sleep(1.0)  # idle now: what it keeps
+    st = status(proc.pid)
+    memory = {k: kib(st[k]) for k in ("VmRSS", "RssAnon", "RssFile", "RssShmem", "VmHWM")}
+    canvas = session.wait_window("^Form1", timeout=5)
+    frozen = harness.same_outside(session.screenshot(), session.pattern(),
+                                  [session.geometry(session.wait_window("^TORVELIN$")).frame])
+    if frozen is not None or session.geometry(canvas).box != (0, 0, session.width, session.height):
+        raise RuntimeError("the canvas does not show the frozen desktop (differs at %s)"
+                           % (frozen,))
+    proc.proc.terminate()
+    proc.wait(10)
+    return elapsed, memory
+
+
+def measure(width, height, program, runs, wm):
+    with harness.Session(width, height, wm=wm, timeout=600) as session:
+        session.set_background(session.pattern())
+        screen = Screen(session.display)
+        try:
+            results = [one_run(session, screen, program) for _ in range(runs)]
+        finally:
+            screen.close()
+    times = sorted(r[0] for r in results)
+    memory = {k: statistics.median(r[1][k] for r in results) for k in results[0][1]}
+    return times, memory
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("program", nargs="?", default=default_program())
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--wm", action="store_true", help="run under openbox")
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    if not os.access(program, os.X_OK):
+        raise SystemExit("no program at %s (build it first)" % program)
+
+    print("start-up of %s, %d runs per size, %s" % (
+        program, args.runs, "under openbox" if args.wm else "no window manager"))
+    for width, height in SIZES:
+        times, mem = measure(width, height, program, args.runs, args.wm)
+        ms = [t * 1000 for t in times]
+        print("%4dx%-4d  exec to painted: median %6.1f ms  (min %.1f, max %.1f)"
+              % (width, height, statistics.median(ms), ms[0], ms[-1]))
+        print("           resident when idle: %6.1f MiB  (anon %.1f, file %.1f, shared %.1f;"
+              " peak %.1f)" % (mem["VmRSS"] / 1024, mem["RssAnon"] / 1024,
+                              mem["RssFile"] / 1024, mem["RssShmem"] / 1024,
+                              mem["VmHWM"] / 1024))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except subprocess.TimeoutExpired as e:
+        raise SystemExit("timed out: %s" % e)
