@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -165,7 +166,7 @@ private:
     XserverRegion parts_ = 0;
     QImage last_;
     QRect area_;
-    QTimer *forget_ = nullptr;
+    QPointer<QTimer> forget_; // owned by the application
 };
 
 QImage grabX11(Display *dpy, const QRect &area)
