@@ -41,7 +41,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torvelin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TORVELIN"));
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvelin"));
