@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -59,6 +60,37 @@ void markGroupTransient(QWidget *w)
     // The widget's own id can be stale: the toolkit recreates the native
     // window when the stays-on-top hint changes.
     XSetTransientForHint(dpy, Window(handle->winId()), DefaultRootWindow(dpy));
+    XFlush(dpy);
+}
+
+// Screen covers stay out of the task bar. The toolkit writes the window's
+// state afresh when it maps it, so this runs once the window is mapped: a
+// window manager is asked to add the state, and without one the property is
+// written directly (nobody else keeps it then).
+void markSkipTaskbar(QWidget *w)
+{
+    Display *dpy = x11Display();
+    const QWindow *handle = w->windowHandle();
+    if (!dpy || !handle || !w->isVisible())
+        return;
+    const Window window = Window(handle->winId());
+    const Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
+    const Atom skip = XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    if (windowManagerRunning()) {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // add
+        e.xclient.data.l[1] = long(skip);
+        e.xclient.data.l[3] = 1; // from a normal application
+        XSendEvent(dpy, DefaultRootWindow(dpy), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XChangeProperty(dpy, window, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char *>(&skip), 1);
+    }
     XFlush(dpy);
 }
 
@@ -147,6 +179,8 @@ protected:
                 if (c && c != cover && c->isVisible())
                     below = c;
             QTimer::singleShot(0, this, [cover, below] {
+                if (cover)
+                    markSkipTaskbar(cover);
                 if (cover && below && cover->isVisible())
                     stackOverCover(cover, below);
                 raiseTopmost();

@@ -55,6 +55,10 @@ class Startup(unittest.TestCase):
         p = wait_until(lambda: self.placed(s, palette), 10, "the palette at its place")
         self.assertEqual((p.x, p.y, p.width, p.height), PALETTE)
         self.assertTrue(s.is_above(palette, canvas), "the palette is under the canvas")
+        # The canvas stays out of the task bar; the palette is in it.
+        wait_until(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in self.wm_state(s, canvas), 10,
+                   "the canvas marked to stay out of the task bar")
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", self.wm_state(s, palette))
 
         # What the user sees: the frozen desktop everywhere but under the
         # palette, and the palette itself painted.
@@ -90,6 +94,9 @@ class Startup(unittest.TestCase):
         self.wait_screen(s, s.pattern(seed=1), [], "the bare desktop after quitting")
 
     # -- helpers --
+
+    def wm_state(self, s, window):
+        return s.run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
 
     def placed(self, s, palette):
         g = s.geometry(palette)
