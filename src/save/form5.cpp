@@ -18,6 +18,8 @@ Form5::Form5()
     Picture1->onDblClick = [this] { Picture1_DblClick(); };
 
     Timer1 = new platform::Timer(Picture1, 5, true, [this] { Timer1_Timer(); });
+    installEventFilter(this);
+    Picture1->installEventFilter(this);
     platform::keepAboveOthers(this);
 }
 
@@ -28,6 +30,24 @@ void Form5::Timer1_Timer()
 {
     platform::setWidth(this, platform::width(Picture1));
     platform::setHeight(this, platform::height(Picture1));
+    // Fitted: nothing for the timer to do until a size changes again.
+    Timer1->setEnabled(false);
+}
+
+// A tick can only change something after the picture or the window changed
+// size or the window came up, so the timer runs from then until it has
+// fitted the window again, and the idle program does not wake for it.
+bool Form5::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Show:
+        Timer1->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form5::Picture1_DblClick()

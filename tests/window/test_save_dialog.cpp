@@ -15,6 +15,7 @@
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -332,6 +333,12 @@ TEST_F(SaveDialog, PreviewShowsAndFitsTheLiftedPixels)
     preview.Timer1->tick();
     EXPECT_NEAR(platform::width(&preview), platform::width(preview.Picture1), tpp);
     EXPECT_NEAR(platform::height(&preview), platform::height(preview.Picture1), tpp);
+    // Fitted, the timer stops waking the program.
+    QElapsedTimer waited;
+    waited.start();
+    while (preview.Timer1->Enabled() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(preview.Timer1->Enabled());
 
     // A second preview of another rectangle replaces the picture; the
     // window follows within one tick.
@@ -339,6 +346,7 @@ TEST_F(SaveDialog, PreviewShowsAndFitsTheLiftedPixels)
     drag(QPoint(400, 300), QPoint(460, 340));
     app::form3().Command4->click();
     EXPECT_EQ(preview.Picture1->size(), QSize(60, 40));
+    EXPECT_TRUE(preview.Timer1->Enabled()); // the new size wants a fit
     EXPECT_EQ(preview.Picture1->Image().pixel(5, 5) | 0xFF000000u, screen.pixel(405, 305));
     preview.Timer1->tick();
     EXPECT_NEAR(platform::width(&preview), platform::width(preview.Picture1), tpp);
