@@ -1,6 +1,7 @@
 // Saving pictures as BMP files: what standard readers see, and that a
 // failed save leaves every file as it was.
 
+#include "support/file_faults.h"
 #include "platform/bmp_writer.h"
 
 #include <QDir>
@@ -77,55 +78,6 @@ quint32 le32(const QByteArray &b, int at)
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8
         | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
 }
-
-// File access as an ordinary user for this thread, when the tests run as
-// root (who may write anything); a no-op otherwise.
-class Unprivileged
-{
-public:
-    Unprivileged()
-        : active_(::geteuid() == 0)
-    {
-        if (active_) {
-            ::setfsgid(65534);
-            ::setfsuid(65534);
-        }
-    }
-    ~Unprivileged()
-    {
-        if (active_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-
-private:
-    bool active_;
-};
-
-// Files may grow to `bytes` at most; writing past that fails, as on a
-// full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST(BmpWriter, StandardReadersSeeTheExactPixels)
 {
@@ -249,7 +201,7 @@ TEST_P(BmpWriterFailure, ChangesNothing)
 
     bool ok = true;
     {
-        std::optional<Unprivileged> user;
+        std::optional<AsOrdinaryUser> user;
         std::optional<FileSizeLimit> limit;
         if (GetParam().unprivileged)
             user.emplace();

@@ -4,6 +4,7 @@
 // what the program promises: an unchanged picture, or the failure message
 // with every existing file as it was. Never a crash, never a hang.
 
+#include "support/file_faults.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "canvas/form1.h"
@@ -195,53 +196,6 @@ std::map<QByteArray, QByteArray> snapshot(const QString &root)
     }
     return files;
 }
-
-// File access as an ordinary user for this thread when the tests run as root
-// (who may write any file); nothing otherwise.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser() : active_(::geteuid() == 0)
-    {
-        if (active_) {
-            ::setfsgid(65534);
-            ::setfsuid(65534);
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (active_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-
-private:
-    bool active_;
-};
-
-// Files may grow to `bytes` at most: writing past that fails as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 struct SaveFault
 {
