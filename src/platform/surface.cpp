@@ -1,8 +1,10 @@
 #include "platform/surface.h"
 
+#include "platform/parallel_copy.h"
 #include "platform/picture_history.h"
 #include "platform/rounding.h"
 
+#include <QBackingStore>
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -39,6 +41,10 @@ int shiftCode(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
         | (m & Qt::AltModifier ? 4 : 0);
 }
+
+// From this many pixels a repaint is copied on several threads: a 1080p
+// screen has two million.
+constexpr std::int64_t kParallelPaintPixels = 1 << 20;
 
 // Far-off coordinates are clamped to this many pixels (about 2^40), which
 // keeps every sum and product below the integer range.
@@ -641,16 +647,37 @@ void Surface::paintEvent(QPaintEvent *event)
     // Each rectangle under a clip of its own: under the clip of a region of
     // many rectangles the painter hands even a thin band, row by row, to its
     // worker threads, which costs far more than copying the band.
+    QImage *buffer = windowBuffer();
     for (const QRect &r : event->region()) {
         p.setClipRect(r);
         const QRect inside = r.intersected(img.rect());
-        if (!inside.isEmpty())
+        // A large area goes straight into the window's buffer on several
+        // threads. The first paint of a full-screen window writes into a
+        // buffer fresh from the system, and its cost is then the system
+        // handing out the buffer's pages, one fault per page, not the copy;
+        // several threads take those faults side by side.
+        const bool large = std::int64_t(inside.width()) * inside.height() >= kParallelPaintPixels;
+        if (!inside.isEmpty() && !(large && buffer && copyPixelsInParallel(*buffer, img, inside)))
             p.drawImage(inside.topLeft(), img, inside);
         const QRegion outside = QRegion(r).subtracted(QRegion(inside));
         for (const QRect &o : outside)
             p.fillRect(o, toQColor(backColor_));
     }
     pendingRepaint_ -= event->region();
+}
+
+QImage *Surface::windowBuffer()
+{
+    // Only a window at one device pixel per pixel paints its own pixels at
+    // the same place in the buffer; a child is somewhere inside it.
+    if (!isWindow() || devicePixelRatioF() != 1.0)
+        return nullptr;
+    QBackingStore *store = backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    return image->devicePixelRatio() == 1.0 && image->size() == size() ? image : nullptr;
 }
 
 void Surface::resizeEvent(QResizeEvent *event)

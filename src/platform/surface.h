@@ -136,6 +136,10 @@ public:
     void windowExposed(const QRegion &region) { restore(region); }
 
 private:
+    // The buffer this window paints into, when it holds the window's pixels
+    // one for one at their own place; null otherwise.
+    QImage *windowBuffer();
+
     // A pixel index from a coordinate in this surface's unit; false for NaN.
     bool pixelOf(double v, std::int64_t &out) const;
     void ensurePersistent();
