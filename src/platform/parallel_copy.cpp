@@ -69,4 +69,27 @@ bool copyPixelsInParallel(QImage &dst, const QImage &src, const QRect &area)
     return true;
 }
 
+void claimPagesInParallel(void *data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kBytesPerThread = std::size_t(4) << 20;
+    auto *base = static_cast<volatile char *>(data);
+    const unsigned count = unsigned(std::clamp<std::size_t>(
+        std::min<std::size_t>(bytes / kBytesPerThread, std::thread::hardware_concurrency()), 1,
+        kMaxThreads));
+    auto claim = [&](unsigned i) {
+        const std::size_t from = bytes * i / count / kPage * kPage;
+        const std::size_t to = i + 1 == count ? bytes : bytes * (i + 1) / count / kPage * kPage;
+        for (std::size_t at = from; at < to; at += kPage)
+            base[at] = 0;
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(count - 1);
+    for (unsigned i = 1; i < count; ++i)
+        workers.emplace_back(claim, i);
+    claim(0);
+    for (std::thread &w : workers)
+        w.join();
+}
+
 } // namespace platform

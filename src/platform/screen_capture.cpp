@@ -1,6 +1,7 @@
 #include "platform/screen_capture.h"
 
 #include "platform/desktop.h"
+#include "platform/parallel_copy.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -81,6 +82,11 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
     }
     s->info.shmaddr = s->image->data = static_cast<char *>(shmat(s->info.shmid, nullptr, 0));
     s->info.readOnly = False;
+    // The server fills the segment on its one thread; on fresh memory most
+    // of its time would go to page faults that hand out the 8,000 pages of
+    // a 4K picture. Claimed here, on several threads, they are ready for it.
+    if (s->info.shmaddr != reinterpret_cast<char *>(-1))
+        claimPagesInParallel(s->info.shmaddr, bytes);
     bool ok = s->info.shmaddr != reinterpret_cast<char *>(-1) && XShmAttach(dpy, &s->info);
     XSync(dpy, False);
     // Marked for removal now: it goes away when both sides have detached.

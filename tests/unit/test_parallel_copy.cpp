@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace {
 
 // A picture whose every pixel is different, with a spare byte of zero as
@@ -64,4 +66,21 @@ TEST(ParallelCopy, RefusesWhatIsNotAPlainCopy)
         EXPECT_FALSE(platform::copyPixelsInParallel(dst, src.convertToFormat(c.source), c.area));
         EXPECT_EQ(dst, before);
     }
+}
+
+TEST(ParallelCopy, ClaimingPagesStaysInsideTheBlock)
+{
+    // Several threads' worth of pages and a ragged end, with guard bytes
+    // either side.
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kGuard = 64;
+    const std::size_t bytes = (std::size_t(9) << 20) + 123;
+    std::vector<unsigned char> block(bytes + 2 * kGuard, 0xAB);
+    platform::claimPagesInParallel(block.data() + kGuard, bytes);
+    for (std::size_t i = 0; i < kGuard; ++i) {
+        ASSERT_EQ(block[i], 0xAB) << "before the block, at " << i;
+        ASSERT_EQ(block[kGuard + bytes + i], 0xAB) << "after the block, at " << i;
+    }
+    for (std::size_t at = 0; at < bytes; at += kPage)
+        ASSERT_EQ(block[kGuard + at], 0) << "page at " << at << " was not claimed";
 }
