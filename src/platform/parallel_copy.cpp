@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,10 +60,17 @@ bool copyPixelsInParallel(QImage &dst, const QImage &src, const QRect &area)
     const int top = area.top();
     const int height = area.height();
     auto rowOf = [&](unsigned i) { return top + int(std::int64_t(height) * i / count); };
-    for (unsigned i = 1; i < count; ++i)
-        workers.emplace_back([&, i] {
+    for (unsigned i = 1; i < count; ++i) {
+        auto rows = [&, i] {
             copyRows(to, toStride, from, fromStride, area, rowOf(i), rowOf(i + 1), opaque);
-        });
+        };
+        // Without a thread to spare the rows are copied here: slower, same pixels.
+        try {
+            workers.emplace_back(rows);
+        } catch (const std::system_error &) {
+            rows();
+        }
+    }
     copyRows(to, toStride, from, fromStride, area, rowOf(0), rowOf(1), opaque);
     for (std::thread &w : workers)
         w.join();
@@ -85,8 +93,13 @@ void claimPagesInParallel(void *data, std::size_t bytes)
     };
     std::vector<std::thread> workers;
     workers.reserve(count - 1);
-    for (unsigned i = 1; i < count; ++i)
-        workers.emplace_back(claim, i);
+    for (unsigned i = 1; i < count; ++i) {
+        try {
+            workers.emplace_back(claim, i);
+        } catch (const std::system_error &) {
+            claim(i);
+        }
+    }
     claim(0);
     for (std::thread &w : workers)
         w.join();
