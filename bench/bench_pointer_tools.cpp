@@ -3,6 +3,7 @@
 // move schedules for repaint; and how often the bubble and spray timers tick
 // while their effect is held.
 
+#include "pictures.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "canvas/form1.h"
@@ -20,25 +21,14 @@
 
 namespace {
 
-constexpr int kW = 3840;
-constexpr int kH = 2160;
-
-QImage desktop4k()
-{
-    QImage img(kW, kH, QImage::Format_RGB32);
-    for (int y = 0; y < kH; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < kW; ++x)
-            line[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
-    }
-    return img;
-}
+using bench::kH;
+using bench::kW;
 
 // A fresh program whose canvas covers a 3840 x 2160 screen showing a
 // frozen desktop, persistent mode still on.
 Form1 &freshCanvas()
 {
-    static const QImage desktop = desktop4k();
+    static const QImage desktop = bench::picture4k();
     app::destroyAll();
     platform::setScreenGrabber([] { return desktop; });
     app::startUp();
@@ -97,7 +87,7 @@ BENCHMARK(BM_MoveBubbles2)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 // window from its picture on every move.
 void BM_MoveNaiveFullRepaint(benchmark::State &state)
 {
-    QImage shown = desktop4k();
+    QImage shown = bench::picture4k();
     QImage window(kW, kH, QImage::Format_RGB32);
     std::int64_t i = 1;
     QPointF last = pathPoint(0);

@@ -7,6 +7,7 @@
 //   bytes (without and with a flush to disk).
 // BM_Ratios, registered last, reports naive time / fast time for each pair.
 
+#include "pictures.h"
 #include "app/forms.h"
 #include "platform/bmp_writer.h"
 #include "platform/screen_capture.h"
@@ -26,20 +27,9 @@
 
 namespace {
 
-constexpr int kW = 3840;
-constexpr int kH = 2160;
+using bench::kH;
+using bench::kW;
 using LineMode = platform::Surface::LineMode;
-
-QImage screen4k()
-{
-    QImage img(kW, kH, QImage::Format_RGB32);
-    for (int y = 0; y < kH; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < kW; ++x)
-            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return img;
-}
 
 // Real time per iteration of each benchmark, for BM_Ratios.
 std::map<std::string, double> &microseconds()
@@ -74,7 +64,7 @@ private:
 // so that every repaint really paints.
 Form1A &freshSelectionWindow()
 {
-    static const QImage screen = screen4k();
+    static const QImage screen = bench::picture4k();
     app::destroyAll();
     Module1::SelActive = 0;
     Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
@@ -179,7 +169,7 @@ QString benchFolder()
 // target, the flush to disk and the rename over the previous save.
 void BM_SaveFullScreenBmp(benchmark::State &state)
 {
-    const QImage img = screen4k();
+    const QImage img = bench::picture4k();
     const QString path = benchFolder() + QStringLiteral("/full.bmp");
     Stopwatch watch("save");
     for (auto _ : state) {
@@ -195,7 +185,7 @@ BENCHMARK(BM_SaveFullScreenBmp)->Unit(benchmark::kMillisecond);
 // go; with the argument set, flushed to disk as the save is.
 void BM_PlainWrite(benchmark::State &state)
 {
-    const QByteArray bytes = platform::encodeBmp(screen4k());
+    const QByteArray bytes = platform::encodeBmp(bench::picture4k());
     const QByteArray path = QFile::encodeName(benchFolder() + QStringLiteral("/plain.bin"));
     const bool flush = state.range(0) != 0;
     Stopwatch watch(flush ? "save_naive_fsync" : "save_naive");

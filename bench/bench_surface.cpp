@@ -7,6 +7,7 @@
 // - Refresh after a short stroke against restoring the whole screen.
 // BM_Ratios, registered last, reports naive time / fast time for each pair.
 
+#include "pictures.h"
 #include "platform/surface.h"
 
 #include <QCoreApplication>
@@ -24,25 +25,14 @@ namespace {
 
 using platform::Surface;
 
-constexpr int kW = 3840;
-constexpr int kH = 2160;
-
-QImage picture4k()
-{
-    QImage img(kW, kH, QImage::Format_RGB32);
-    for (int y = 0; y < kH; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < kW; ++x)
-            line[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
-    }
-    return img;
-}
+using bench::kH;
+using bench::kW;
 
 // A shown top-level surface covering a 4K screen, its persistent image a
 // picture, so every repaint really paints.
 std::unique_ptr<Surface> shownSurface(Surface::Unit unit)
 {
-    static const QImage picture = picture4k();
+    static const QImage picture = bench::picture4k();
     auto s = std::make_unique<Surface>(unit);
     s->setGeometry(0, 0, kW, kH);
     s->setAutoRedraw(true);
