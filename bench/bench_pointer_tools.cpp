@@ -53,13 +53,11 @@ QPointF pathPoint(std::int64_t i)
     return {200 + t * 0.85, 900 + 400 * std::sin(t / 90.0) + 7 * sweep};
 }
 
-void runMoves(benchmark::State &state, platform::OptionButton *Form2::*tool)
+// Times left-button moves along the path, each with the repaint it
+// schedules, and reports the area scheduled per move. The button is down.
+void timeMoves(benchmark::State &state, Form1 &canvas)
 {
-    Form1 &canvas = freshCanvas();
-    (app::form2().*tool)->setValue(true);
-    app::form2().HScroll1->setValue(int(state.range(0)));
     const double tpp = platform::Surface::twipsPerPixel();
-    canvas.Form_MouseDown(1, 0, float(pathPoint(0).x() * tpp), float(pathPoint(0).y() * tpp));
     QCoreApplication::processEvents();
     std::int64_t i = 1;
     double area = 0;
@@ -73,6 +71,16 @@ void runMoves(benchmark::State &state, platform::OptionButton *Form2::*tool)
     }
     canvas.Form_MouseUp(1, 0, 0, 0);
     state.counters["repaint_px_per_move"] = area / double(state.iterations());
+}
+
+void runMoves(benchmark::State &state, platform::OptionButton *Form2::*tool)
+{
+    Form1 &canvas = freshCanvas();
+    (app::form2().*tool)->setValue(true);
+    app::form2().HScroll1->setValue(int(state.range(0)));
+    const double tpp = platform::Surface::twipsPerPixel();
+    canvas.Form_MouseDown(1, 0, float(pathPoint(0).x() * tpp), float(pathPoint(0).y() * tpp));
+    timeMoves(state, canvas);
     state.counters["canvas_px"] = double(kW) * kH;
 }
 
@@ -122,19 +130,7 @@ void BM_MoveEraser(benchmark::State &state)
     app::form2().Option4->setValue(true);
     canvas.Form_MouseDown(1, 0, float(pathPoint(0).x() * tpp), float(pathPoint(0).y() * tpp));
     canvas.Form_MouseMove(1, 0, float(pathPoint(0).x() * tpp), float(pathPoint(0).y() * tpp));
-    QCoreApplication::processEvents();
-    std::int64_t i = 1;
-    double area = 0;
-    for (auto _ : state) {
-        const QPointF p = pathPoint(i++);
-        canvas.clearPendingRepaint();
-        canvas.Form_MouseMove(1, 0, float(p.x() * tpp), float(p.y() * tpp));
-        for (const QRect &r : canvas.pendingRepaint())
-            area += double(r.width()) * r.height();
-        QCoreApplication::processEvents();
-    }
-    canvas.Form_MouseUp(1, 0, 0, 0);
-    state.counters["repaint_px_per_move"] = area / double(state.iterations());
+    timeMoves(state, canvas);
     state.counters["eraser_px"] = double(canvas.Picture1->width()) * canvas.Picture1->height();
 }
 BENCHMARK(BM_MoveEraser)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,7 @@ import time
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
-from harness import Failure, Session, wait_until
+from harness import Failure, Session, settled_window
 
 WIDTH, HEIGHT = 1024, 768
 FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
@@ -61,23 +61,6 @@ def desktop():
     for i, line in enumerate(["・7月は新製品の発売月", "・8月は在庫が不足", "・9月の会議までに確認"]):
         draw.text((NOTE[0] + 16, NOTE[1] + 44 + i * 34), line, font=font(18), fill="#1d2b36")
     return picture
-
-
-def settled_window(s, name):
-    """The id and geometry of the program's window named `name`, once it has
-    stopped changing: start-up hides the palette and gives it a new native
-    window when it makes it topmost."""
-    def probe():
-        try:
-            window = s.wait_window(name)
-            where = s.geometry(window)
-        except Failure:
-            if not s.program.running():
-                raise
-            return None  # the window went away between the two looks
-        time.sleep(0.3)
-        return (window, where) if s.find_windows(name) == [window] else None
-    return wait_until(probe, 15, "the window %r to settle" % name)
 
 
 def palette_point(palette, left, top, width, height):

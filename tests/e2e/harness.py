@@ -139,6 +139,23 @@ def pattern(width, height, seed=0):
     return Image.merge("RGB", (r, g, b))
 
 
+def settled_window(s, name):
+    """The id and geometry of the program's window named `name`, once it has
+    stopped changing: start-up hides the palette and gives it a new native
+    window when it makes it topmost."""
+    def probe():
+        try:
+            window = s.wait_window(name)
+            where = s.geometry(window)
+        except Failure:
+            if not s.program.running():
+                raise
+            return None  # the window went away between the two looks
+        time.sleep(0.3)
+        return (window, where) if s.find_windows(name) == [window] else None
+    return wait_until(probe, 15, "the window %r to settle" % name)
+
+
 def differences(a, b, box=None):
     """The bounding box (l, t, r, b) of the pixels that differ between two
     pictures (within `box` if given), or None when they are identical."""

@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from harness import Failure, Session, wait_until
+from harness import Failure, Session, settled_window
 
 BUILD_DIR, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
 SKIPPED = 77
@@ -110,23 +110,6 @@ def installed_packages():
 
 def is_installed(name):
     return any(p.split(":")[0] == name for p in installed_packages())
-
-
-def settled_window(s, name):
-    """The id and geometry of the program's window named `name`, once it has
-    stopped changing: start-up hides the palette and gives it a new native
-    window when it makes it topmost."""
-    def probe():
-        try:
-            window = s.wait_window(name)
-            where = s.geometry(window)
-        except Failure:
-            if not s.program.running():
-                raise
-            return None  # the window went away between the two looks
-        time.sleep(0.3)
-        return (window, where) if s.find_windows(name) == [window] else None
-    return wait_until(probe, 15, "the window %r to settle" % name)
 
 
 def start_and_quit_installed_program():
