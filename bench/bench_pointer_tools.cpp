@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one pointer move on a 4K canvas, per tool and width, against a
 // naive canvas that repaints the whole window for every move; the area each
 // move schedules for repaint; and how often the bubble and spray timers tick

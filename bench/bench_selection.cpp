@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection window on a 3840 x 2160 screen, each fast path against the
 // naive way in the same run:
 // - one pointer move while the rubber band is dragged, and one while a

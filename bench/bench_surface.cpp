@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface on a 4K screen, each fast path against the naive way
 // in the same run:
 // - a one-pixel line segment drawn with AutoRedraw off, repaint included,

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What Torvelin costs while it waits: CPU and wake-ups of the idle program.
 
     /usr/bin/python3 bench/idle.py [path/to/torvelin] [--seconds S]

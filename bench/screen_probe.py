@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Cheap looks at an X screen and at a process, for the start-up and idle
 measurements: a few pixels read straight from the server (no screenshot, no
 helper process), and the process's counters from /proc."""

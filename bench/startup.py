@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How long Torvelin takes to come up, and how much memory it then holds.
 
     /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the README's picture of Torvelin at work: on a private X server it
 puts a made-up desktop on the screen, starts the program, marks the desktop
 up with a few tools from the palette, and saves the screen as a small PNG.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets Torvelin up on Debian or Ubuntu and then runs it or tests it.
 #
 #   bash scripts/setup.sh run    install what is missing, build, start the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "selection/capture_screen.h"
 
 #include "platform/clipboard.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real program on a private X server, with real input.
 
 A test opens a `Session` (a fresh Xvfb, optionally with openbox), starts the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The save tool's capture shows the screen as it is at that moment.
 
 Pictures of the screen are shared with the previous one when nothing was

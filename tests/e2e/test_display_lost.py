@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The X server going away under the running program: it ends promptly with
 a clear message, never hangs and never crashes."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drawing on the real canvas with real input: a plain stroke and the
 clear button, the eraser bringing the frozen desktop back, and the
 eyedropper picking a colour that the next stroke uses."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The save tool on a real X server: "保存" on the palette, a drag on the
 fresh capture, the save dialog, a typed path, "保存", the message box, and
 a BMP file that holds exactly the pixels that were on screen there.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up on a real X server: the frozen desktop, the palette above it, quit.
 
 Each case runs the program on its own Xvfb, with no window manager and under

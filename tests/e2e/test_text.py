@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The text tool on a real X server: "文字" opens the dialog above the canvas,
 typed text shows on the canvas at the label, a press on the canvas moves it,
 and "&OK" hides the dialog and gives back the plain pen.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package: cpack builds it with the right dependencies, apt-get
 installs it, the installed program starts on a fresh X server and quits
 from its palette, and apt-get removes it again.

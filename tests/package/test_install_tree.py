@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """`cmake --install` into a fresh prefix puts every file a desktop expects
 where the desktop looks for it, and the desktop's own validators accept them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event storm: `storm --steps N --seed S [--trace]`, or a soak:
 // `storm --soak bubbles|spray|save --ticks N`. Every failure prints the
 // command that replays it.

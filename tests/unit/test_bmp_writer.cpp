@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving pictures as BMP files: what standard readers see, and that a
 // failed save leaves every file as it was.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour, font and save choosers: values stay between uses, and a
 // cancelled chooser leaves them as they were.
 

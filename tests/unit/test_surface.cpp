@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry of the drawing surface: units, lines, boxes, circles, dots,
 // styles and widths, read back pixel by pixel.
 

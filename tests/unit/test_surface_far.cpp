@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coordinates far off the surface: nothing crashes or overflows, and what
 // does reach the surface lands where it should.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Persistent image versus screen: what AutoRedraw changes, and how every
 // repaint of an area brings the persistent image back there.
 

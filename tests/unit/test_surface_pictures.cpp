@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures between surfaces: PaintPicture, Picture and Image assignment
 // (shared pixels, later versions copied in part), BitBlt and Move.
 

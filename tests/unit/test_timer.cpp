@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window timer: a late wakeup runs the ticks that were due, within the
 // limit set, and never one more than was due.
 

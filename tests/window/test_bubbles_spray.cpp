@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas timers: "泡1" bubbles while a button is held, spray dots, and
 // when they tick at all.
 

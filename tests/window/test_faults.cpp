@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults from outside the program: a capture that brings no picture, a
 // clipboard taken by someone else, a full disk, a path that is a folder, a
 // read-only file, a folder whose name is not valid UTF-8. Each must end in

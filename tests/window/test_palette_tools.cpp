@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette's controls acting on the canvas: the tool group, the width
 // rule, colour, clear, the hidden button, the swatch and the selection
 // window's hiding rule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presses, moves and releases on the canvas, tool by tool.
 
 #include "support/fresh_program.h"

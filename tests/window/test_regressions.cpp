@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults that the event storm found, each pinned by the smallest sequence
 // that shows it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save dialog and the preview: saving the lifted rectangle, every
 // failure leaving things as they were, browsing, cancelling, previewing.
 

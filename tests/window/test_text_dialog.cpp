@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text dialog and the canvas label: typing fills the label, "&Font"
 // styles it and sets the dialog colour, presses place it until "&OK", and the
 // title-bar close rebuilds the dialog.
