@@ -3,6 +3,8 @@
 
 #include "platform/desktop.h"
 #include "platform/parallel_copy.h"
+#include "platform/wayland/wayland_display.h"
+#include "platform/wayland/wayland_sources.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -242,6 +244,8 @@ static QImage grabFromSystem()
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
+    if (onWayland())
+        return grabWaylandScreen(screen);
     const QRect area = screen->geometry();
     if (Display *dpy = x11Display()) {
         QImage img = grabX11(dpy, area);
