@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
+#include "app/window_system.h"
 #include "platform/controls.h"
 #include "platform/wayland/wayland_display.h"
 
@@ -14,8 +15,7 @@
 
 namespace {
 
-// Qt aborts when it cannot reach a display; say so plainly instead. Returns
-// the reason the X display cannot be used, or an empty string when it can.
+// The reason the X display cannot be used, or an empty string when it can.
 QByteArray x11DisplayProblem()
 {
     const QByteArray name = qgetenv("DISPLAY");
@@ -28,41 +28,41 @@ QByteArray x11DisplayProblem()
     return {};
 }
 
-// Picks Qt's platform: a Wayland session runs on the compositor itself
-// (through XWayland the program would see only its own windows), anything
-// else on X11; QT_QPA_PLATFORM=xcb still forces X11, and any other platform
-// named there is left to Qt. Returns why no display can be used, or an
-// empty string.
-QByteArray choosePlatform()
+// Qt aborts when it cannot reach a display; say so plainly instead.
+QByteArray displayProblem()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return {};
-    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty()) {
-        const QByteArray wayland = platform::waylandDisplayProblem();
-        if (wayland.isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "wayland");
-            return {};
-        }
-        if (!x11DisplayProblem().isEmpty())
-            return wayland;
-    }
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
+        return {}; // the compositor answered before the choice
     const QByteArray x11 = x11DisplayProblem();
-    if (!x11.isEmpty())
-        return x11 + " and no Wayland display (WAYLAND_DISPLAY): start it in a desktop session";
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return {};
+    if (x11.isEmpty())
+        return x11;
+    if (qgetenv("WAYLAND_DISPLAY").isEmpty()) {
+        if (qgetenv("DISPLAY").isEmpty())
+            return "no display: neither WAYLAND_DISPLAY nor DISPLAY is set "
+                   "(start it in a desktop session)";
+        return x11;
+    }
+    return x11 + ", and " + platform::waylandDisplayProblem();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const QByteArray problem = choosePlatform(); !problem.isEmpty()) {
+    // A Wayland session runs on the compositor itself: through XWayland the
+    // program would see only its own windows.
+    const bool wayland = !qgetenv("WAYLAND_DISPLAY").isEmpty()
+                         && platform::waylandDisplayProblem().isEmpty();
+    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"), wayland));
+    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }
-    QApplication app(argc, argv);
+    // The program takes no command line, and Qt none of its options
+    // (-style, -stylesheet, -display, -platform, ...): only the name.
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 ? argv[0] : const_cast<char *>("torvelin"), nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("torvelin"));
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.
