@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_stack.h"
 
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -205,6 +208,11 @@ void setTopmost(QWidget *window)
 {
     if (!window)
         return;
+    // A Wayland client cannot keep a window above others: the host does.
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
     auto &list = topmost();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
@@ -217,6 +225,10 @@ void keepAboveOthers(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
 }
 
@@ -224,6 +236,10 @@ void coverScreen(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::cover(window);
+        return;
+    }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
@@ -238,6 +254,10 @@ void coverScreen(QWidget *window)
 
 void raiseTopmost()
 {
+    if (onWayland()) {
+        host::raiseFramed();
+        return;
+    }
     auto &list = topmost();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     for (const auto &w : list)
@@ -251,6 +271,12 @@ namespace platform {
 
 void focusNewWindow(QWidget *window)
 {
+    if (onWayland()) {
+        // The compositor focuses new windows; inside the host, nobody does.
+        if (host::hosts(window))
+            host::focus(window);
+        return;
+    }
     if (window && !windowManagerRunning())
         window->activateWindow();
 }
@@ -259,6 +285,15 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        window->show();
+        host::raiseFramed(window);
+        if (host::hosts(window))
+            host::focus(window);
+        else
+            window->activateWindow();
+        return;
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -138,6 +138,8 @@ class WaylandSession:
         _stop(self.program.proc if self.program else None)
         if self._pointer is not None:
             _stop(self._pointer)
+            self._pointer.stdin.close()
+            self._pointer.stdout.close()
         for p in reversed(self._others):
             _stop(p)
         _stop(self._sway)
@@ -229,10 +231,11 @@ class WaylandSession:
 
     def _start_pointer(self):
         w, h = self.logical_size
-        self._pointer = subprocess.Popen(
-            self.as_user([tool("virtual_pointer"), str(w), str(h)]), env=self.env,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(self._path("pointer.log"), "w"),
-            text=True, bufsize=1, preexec_fn=harness._die_with_parent)
+        with open(self._path("pointer.log"), "w") as log:
+            self._pointer = subprocess.Popen(
+                self.as_user([tool("virtual_pointer"), str(w), str(h)]), env=self.env,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                text=True, bufsize=1, preexec_fn=harness._die_with_parent)
         if self._pointer.stdout.readline().strip() != "ready":
             raise Failure("the pointer helper did not start: " + self._read("pointer.log"))
 
