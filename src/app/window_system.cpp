@@ -20,7 +20,8 @@ QByteArray chooseWindowSystem(const QByteArray &requested, bool waylandSession)
     for (const QByteArray &entry : requested.split(';')) {
         // "name:option=value,...": the options are settings of one program,
         // not the desktop's choice of window system.
-        const QByteArray name = entry.left(entry.indexOf(':')).trimmed();
+        const qsizetype colon = entry.indexOf(':');
+        const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed();
         if (supported(name, waylandSession) && !kept.contains(name))
             kept.append(name);
     }
