@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+// Why the display the program is about to open cannot be used, or an empty
+// string when it can (or when Qt's platform plugin is left to find out).
+// Asked before the application object exists: Qt aborts when it cannot
+// reach a display; this says so plainly instead.
+QByteArray displayProblem();
+
+} // namespace platform
