@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
+#include "app/window_system.h"
 #include "platform/controls.h"
 #include "platform/display_check.h"
 
@@ -11,13 +12,16 @@
 
 int main(int argc, char *argv[])
 {
+    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM")));
     if (const QByteArray problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
+    // The program takes no command line, and Qt none of its options
+    // (-style, -stylesheet, -display, -platform, ...): only the name.
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 ? argv[0] : const_cast<char *>("torvelin"), nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("torvelin"));
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.

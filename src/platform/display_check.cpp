@@ -7,8 +7,7 @@ namespace platform {
 
 QByteArray displayProblem()
 {
-    const QByteArray plugin = qgetenv("QT_QPA_PLATFORM");
-    if (!plugin.isEmpty() && !plugin.startsWith("xcb"))
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         return {};
     return x11::displayProblem();
 }
