@@ -6,15 +6,37 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QSettings>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
 
+// Qt's choosers keep their own state in the user's settings: the file
+// chooser its folder history and last folder (written when it closes, read
+// when it opens), the colour chooser its custom colours (written at exit).
+// The program keeps nothing between runs, so those settings live at a path
+// that can never be created: nothing is read, and every write fails quietly.
+// The choosers of the desktop (a portal, another toolkit's) keep histories
+// of their own, so Qt's are used.
+void keepNoChooserState()
+{
+    static const bool done = [] {
+        const QString nowhere = QStringLiteral("/dev/null");
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, nowhere);
+        return true;
+    }();
+    (void)done;
+}
+
 std::optional<Colour> qtColour(Colour initial, QWidget *owner)
 {
+    keepNoChooserState();
     QColorDialog dialog(toQColor(initial), owner);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     keepAboveOthers(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -26,13 +48,16 @@ std::optional<Colour> qtColour(Colour initial, QWidget *owner)
 std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &initial,
                                                int flags, QWidget *owner)
 {
+    keepNoChooserState();
     QFontDialog dialog(initial.font, owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
     keepAboveOthers(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     CommonDialog::FontChoice choice{dialog.selectedFont(), initial.colour};
     if (flags & 256) {
         QColorDialog colours(toQColor(initial.colour), owner);
+        colours.setOption(QColorDialog::DontUseNativeDialog);
         keepAboveOthers(&colours);
         if (colours.exec() == QDialog::Accepted)
             choice.colour = fromQColor(colours.selectedColor());
@@ -42,7 +67,9 @@ std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &i
 
 std::optional<QString> qtSaveFile(const QString &initial, const QString &filter, QWidget *owner)
 {
+    keepNoChooserState();
     QFileDialog dialog(owner, QString(), initial, CommonDialog::qtFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The program writes exactly the path chosen; no suffix is added.

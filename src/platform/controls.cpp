@@ -2,8 +2,11 @@
 #include "platform/controls.h"
 
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -96,9 +99,20 @@ void CommandButton::setBackColor(Colour c)
                    .arg(colourStyle("background-color", c)));
 }
 
+void CommandButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && isEnabled()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 HScrollBar::HScrollBar(QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent)
 {
+    setTracking(false);
     connect(this, &QScrollBar::valueChanged, this, [this] {
         if (Change)
             Change();
@@ -221,10 +235,29 @@ TextBox::TextBox(const QString &text, bool multiLine, QWidget *parent)
         // or the line is cut off at the bottom.
         document()->setDocumentMargin(0);
     }
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (Change)
             Change();
     });
+}
+
+QString TextBox::oneLine(const QString &text)
+{
+    QString line = text;
+    // Any line break ends the line: LF, CR, and the paragraph and line
+    // separators a rich-text source may bring.
+    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+    const qsizetype end = line.indexOf(lineEnd);
+    if (end >= 0)
+        line.truncate(end);
+    line.remove(QLatin1Char('\t'));
+    return line;
+}
+
+void TextBox::setText(const QString &text)
+{
+    setPlainText(multiLine_ ? text : oneLine(text));
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
@@ -233,7 +266,38 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // Tab with modifiers (Ctrl+Tab) would still type a tab.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        if (!event->modifiers().testFlag(Qt::ControlModifier))
+            focusNextPrevChild(event->key() == Qt::Key_Tab
+                               && !event->modifiers().testFlag(Qt::ShiftModifier));
+        else
+            event->ignore();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (multiLine_ || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    textCursor().insertText(oneLine(source->text()));
+    ensureCursorVisible();
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (multiLine_ || oneLine(event->commitString()) == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cleaned(event->preeditString(), event->attributes());
+    cleaned.setCommitString(oneLine(event->commitString()), event->replacementStart(),
+                            event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cleaned);
 }
 
 void installFontSubstitutes()

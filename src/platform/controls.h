@@ -49,9 +49,15 @@ public:
     CommandButton(const QString &caption, QWidget *parent);
     void setBackColor(Colour c);
     std::function<void()> Click;
+
+protected:
+    // Enter presses a focused button as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A horizontal scroll bar with Min, Max, LargeChange and a Change handler.
+// Change runs when the value is set (a click, a key, the end of a drag),
+// not for every value the thumb passes while it is dragged.
 class HScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -114,7 +120,9 @@ private:
     bool border_ = false;
 };
 
-// A text box: one line or several. Change runs on every edit.
+// A text box: one line or several. Change runs on every edit. Tab and
+// Shift+Tab move the focus in both kinds. A one-line box never holds a tab
+// or a line break: a paste or a drop keeps its first line, without tabs.
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -122,12 +130,17 @@ class TextBox : public QPlainTextEdit
 public:
     TextBox(const QString &text, bool multiLine, QWidget *parent);
     QString Text() const { return toPlainText(); }
-    void setText(const QString &text) { setPlainText(text); }
+    void setText(const QString &text);
     void setLocked(bool on) { setReadOnly(on); }
     std::function<void()> Change;
 
+    // What a one-line box keeps of `text`: its first line, without tabs.
+    static QString oneLine(const QString &text);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     bool multiLine_;

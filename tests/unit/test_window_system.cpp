@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which window system the program asks Qt for, from what the desktop names.
+
+#include "app/window_system.h"
+
+#include <gtest/gtest.h>
+
+TEST(WindowSystem, KeepsOnlyWhatTheDesktopNamesAndWeSupport)
+{
+    struct Case
+    {
+        const char *requested;
+        const char *chosen;
+    };
+    const Case cases[] = {
+        {"", "xcb"},
+        {"xcb", "xcb"},
+        {"xcb:nomultiscreen", "xcb"},
+        {" xcb ", "xcb"},
+        {"offscreen", "xcb"},
+        {"minimal", "xcb"},
+        {"vnc:size=800x600", "xcb"},
+        {"eglfs;xcb", "xcb"},
+        {"xcb;xcb", "xcb"},
+        {";;", "xcb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::chooseWindowSystem(c.requested), QByteArray(c.chosen)) << c.requested;
+}
