@@ -2,59 +2,21 @@
 #include "app/startup.h"
 #include "app/window_system.h"
 #include "platform/controls.h"
-#include "platform/wayland/wayland_display.h"
+#include "platform/display_check.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// The reason the X display cannot be used, or an empty string when it can.
-QByteArray x11DisplayProblem()
-{
-    const QByteArray name = qgetenv("DISPLAY");
-    if (name.isEmpty())
-        return "no X display: DISPLAY is not set";
-    Display *dpy = XOpenDisplay(name.constData());
-    if (!dpy)
-        return "cannot connect to the X display \"" + name + "\"";
-    XCloseDisplay(dpy);
-    return {};
-}
-
-// Qt aborts when it cannot reach a display; say so plainly instead.
-QByteArray displayProblem()
-{
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
-        return {}; // the compositor answered before the choice
-    const QByteArray x11 = x11DisplayProblem();
-    if (x11.isEmpty())
-        return x11;
-    if (qgetenv("WAYLAND_DISPLAY").isEmpty()) {
-        if (qgetenv("DISPLAY").isEmpty())
-            return "no display: neither WAYLAND_DISPLAY nor DISPLAY is set "
-                   "(start it in a desktop session)";
-        return x11;
-    }
-    return x11 + ", and " + platform::waylandDisplayProblem();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     // A Wayland session runs on the compositor itself: through XWayland the
     // program would see only its own windows.
-    const bool wayland = !qgetenv("WAYLAND_DISPLAY").isEmpty()
-                         && platform::waylandDisplayProblem().isEmpty();
-    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"), wayland));
-    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
+    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"),
+                                                       platform::waylandSession()));
+    if (const QByteArray problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/monitors.h"
 
-#include <QGuiApplication>
+// Xlib after Qt: its macros clash with Qt's names.
+#include "platform/x11/connection.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace platform::x11 {
 
 namespace {
-
-Display *display()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 // RandR 1.5 monitors, or none (an older server, or no RandR at all).
 class Monitors
@@ -57,7 +51,7 @@ private:
 
 QRect monitorGeometry(const QString &name, bool whole)
 {
-    Display *dpy = display();
+    Display *dpy = x11Display();
     if (!dpy)
         return {};
     const Monitors monitors(dpy);
@@ -74,7 +68,7 @@ QRect monitorGeometry(const QString &name, bool whole)
 
 bool primaryMonitorChosen()
 {
-    Display *dpy = display();
+    Display *dpy = x11Display();
     if (!dpy)
         return true;
     const Monitors monitors(dpy);
