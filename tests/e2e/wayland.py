@@ -88,7 +88,7 @@ def tool(name):
     return path
 
 
-class WaylandSession:
+class WaylandSession(harness.Lifetime):
     """sway headless with one output of `width` x `height` device pixels at
     `scale`; with `portal`, also a D-Bus session with PipeWire and the
     desktop portal for wlroots."""
@@ -111,28 +111,7 @@ class WaylandSession:
     def logical_size(self):
         return self.width // self.scale, self.height // self.scale
 
-    # -- lifetime --
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        if self.timeout:
-            signal.signal(signal.SIGALRM, harness._raise_timeout)
-            signal.alarm(self.timeout)
-        return self
-
-    def __exit__(self, kind, value, tb):
-        if self.timeout:
-            signal.alarm(0)
-        if kind is not None:
-            self._keep_evidence(value)
-        self.close()
-        if kind is None:
-            shutil.rmtree(self._tmp, ignore_errors=True)
-        return False
+    # -- lifetime (entering and leaving: harness.Lifetime) --
 
     def close(self):
         _stop(self.program.proc if self.program else None)
