@@ -14,7 +14,7 @@ set -euo pipefail
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev
+  libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
 )

@@ -2,40 +2,18 @@
 #include "app/startup.h"
 #include "app/window_system.h"
 #include "platform/controls.h"
+#include "platform/display_check.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// Qt aborts when it cannot reach a display; say so plainly instead. Returns
-// the reason the display cannot be used, or an empty string when it can.
-QByteArray displayProblem()
-{
-    if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
-        return {};
-    const QByteArray name = qgetenv("DISPLAY");
-    if (name.isEmpty())
-        return "no X display: DISPLAY is not set (run it in an X11 session)";
-    Display *dpy = XOpenDisplay(name.constData());
-    if (!dpy)
-        return "cannot connect to the X display \"" + name + "\"";
-    XCloseDisplay(dpy);
-    return {};
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM")));
-    if (const QByteArray problem = displayProblem(); !problem.isEmpty()) {
+    if (const QByteArray problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }

@@ -59,8 +59,11 @@ void watchEvents(QObject *watched, std::initializer_list<QEvent::Type> types, QO
     if (!watched || !owner)
         return;
     if (key) {
-        for (EventWatch *w : owner->findChildren<EventWatch *>(Qt::FindDirectChildrenOnly))
-            if (w->sameWatch(watched, key))
+        // Not findChildren<EventWatch *>: without a meta-object of its own,
+        // EventWatch would match every child of the owner.
+        const QObjectList children = owner->children();
+        for (QObject *child : children)
+            if (auto *w = dynamic_cast<EventWatch *>(child); w && w->sameWatch(watched, key))
                 delete w;
     }
     new EventWatch(watched, types, owner, std::move(handler), key);

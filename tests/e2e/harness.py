@@ -227,11 +227,21 @@ class Program:
 
 
 class Session:
-    """A private X server of the given size (depth 24, 96 dpi), optionally
-    managed by openbox, with the program started in it on request."""
+    """A private X server of the given size (depth 24), optionally managed by
+    openbox, with the program started in it on request.
 
-    def __init__(self, width=1280, height=1024, wm=False, timeout=120):
+    `dpi` is the desktop's font resolution (the `Xft.dpi` resource, which
+    GNOME and KDE set on a scaled desktop and Qt takes its scale from):
+    192 is 200 %, 144 is 150 %. `monitors` splits the one X screen into
+    RandR monitors, each (x, y, width, height), the first one primary, as
+    `xrandr --setmonitor` does; with `primary=False` none is primary."""
+
+    def __init__(self, width=1280, height=1024, wm=False, timeout=120, dpi=96, monitors=None,
+                 primary=True):
         self.width, self.height, self.wm = width, height, wm
+        self.dpi = dpi
+        self.monitors = list(monitors or [])
+        self.primary = primary
         self.timeout = timeout
         self.display = None
         self.program = None
@@ -246,6 +256,8 @@ class Session:
     def __enter__(self):
         try:
             self._start_server()
+            self._set_scale()
+            self._set_monitors()
             if self.wm:
                 self._start_openbox()
         except BaseException:
@@ -291,6 +303,38 @@ class Session:
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "SESSION_MANAGER"):
             self.env.pop(k, None)
         self.env.setdefault("XDG_RUNTIME_DIR", self._tmp)
+
+    @property
+    def scale(self):
+        """The scale factor Qt takes from this desktop (2.0 at 192 dpi)."""
+        return self.dpi / 96
+
+    def _set_scale(self):
+        if self.dpi == 96:
+            return
+        r = subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % self.dpi, env=self.env,
+                           capture_output=True, text=True, timeout=20)
+        if r.returncode != 0:
+            raise Failure("xrdb failed: " + r.stderr.strip())
+
+    def _set_monitors(self):
+        if not self.monitors:
+            return
+        # The first monitor takes over the server's one output, and with it
+        # the place of the monitor the server made for the whole screen; the
+        # others are monitors without an output of their own.
+        m = re.search(r"^(\S+) connected", self.run(["xrandr"]), re.M)
+        if not m:
+            raise Failure("xrandr shows no output")
+        for i, (x, y, w, h) in enumerate(self.monitors):
+            # Physical size in millimetres at 96 dots per inch.
+            name = ("*" if i == 0 and self.primary else "") + "monitor%d" % i
+            self.run(["xrandr", "--setmonitor", name, "%d/%dx%d/%d+%d+%d" % (
+                w, round(w * 25.4 / 96), h, round(h * 25.4 / 96), x, y),
+                m.group(1) if i == 0 else "none"])
+        out = self.run(["xrandr", "--listmonitors"])
+        if "Monitors: %d" % len(self.monitors) not in out:
+            raise Failure("the monitors were not set: " + out)
 
     def _start_openbox(self):
         self._openbox = _spawn(["openbox", "--sm-disable"], self.env,

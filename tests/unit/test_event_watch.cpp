@@ -93,3 +93,18 @@ TEST(EventWatch, EndsWithItsOwnerAndSurvivesTheWatchedObject)
     watched.reset(); // the watch stays with its owner, harmless
     EXPECT_EQ(owner.children().size(), 1);
 }
+
+TEST(EventWatch, AKeyedWatchOwnedByTheWatchedObjectLeavesItsOtherChildrenAlone)
+{
+    // A window that owns the watches on itself has children of its own too.
+    Target target;
+    auto *child = new QObject(&target);
+    child->setObjectName(QStringLiteral("child"));
+    int calls = 0;
+    for (int i = 0; i < 3; ++i)
+        onEvents(&target, {kWatched}, &target, [&](QEvent *) { ++calls; }, "show");
+    send(&target, kWatched);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(target.children().size(), 2);
+    EXPECT_EQ(target.findChild<QObject *>(QStringLiteral("child")), child);
+}

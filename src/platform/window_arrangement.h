@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// What the desktop needs to be told, beyond what Qt itself asks for, so that
+// the program's windows stack as they should: the palette and the dialogs
+// above the screen covers, the covers out of the task bar. One is chosen at
+// start-up; the windows never know which. Every call is for a window that
+// is visible and mapped, and may do nothing where the desktop needs no hint.
+class WindowArrangement
+{
+public:
+    virtual ~WindowArrangement() = default;
+
+    // A short name for messages and tests ("x11", ...).
+    virtual QString name() const = 0;
+
+    // Whether someone (a window manager, a compositor) focuses new windows
+    // and stacks them by its own rules.
+    virtual bool managed() = 0;
+
+    // `window` stays above every window of the program, screen covers
+    // included, and is not minimised along with them.
+    virtual void keepAboveProgram(QWidget *window) = 0;
+
+    // `cover`, a window that covers the screen, stays out of the task bar.
+    virtual void skipTaskbar(QWidget *cover) = 0;
+
+    // `cover` was shown over `below`, another screen cover: the two stack as
+    // one, so that what stays above the program stays above both.
+    virtual void stackOver(QWidget *cover, QWidget *below) = 0;
+};
+
+// The arrangement for this desktop, chosen the first time it is asked for.
+WindowArrangement &windowArrangement();
+
+} // namespace platform

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <X11/Xlib.h>
+
+namespace platform::x11 {
+
+// A picture of `area` of the root window `root` (of visual `visual` and
+// depth `depth`), in QImage::Format_RGB32; a null image when the server
+// gives none. Failing requests must be trapped by the caller.
+QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth);
+
+} // namespace platform::x11

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What an X11 session offers the rest of the platform layer. Free of Xlib's
+// headers, so that Qt-only code can include it.
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace platform {
+class ScreenSource;
+class WindowArrangement;
+} // namespace platform
+
+namespace platform::x11 {
+
+// Why the X display that DISPLAY names cannot be used, or an empty string
+// when it can. Asked before the toolkit starts: Qt aborts when it cannot
+// reach a display.
+QByteArray displayProblem();
+
+// Pictures of the screen straight from the X server; null unless the
+// program's windows live on an X server.
+std::unique_ptr<ScreenSource> makeScreenSource();
+
+// Stacking and task-bar hints for X window managers (and for running
+// without one); null unless the program's windows live on an X server.
+std::unique_ptr<WindowArrangement> makeWindowArrangement();
+
+} // namespace platform::x11

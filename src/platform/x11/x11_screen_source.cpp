@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/screen_source.h"
+
+#include <QPointer>
+#include <QScreen>
+
+#include "platform/x11/session.h"
+#include "platform/x11/unchanged_screen.h"
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "platform/x11/area_grab.h"
+#include "platform/x11/connection.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// Reads the screen from the root window of the program's own connection.
+class X11ScreenSource : public ScreenSource
+{
+public:
+    explicit X11ScreenSource(Display *dpy)
+        : dpy_(dpy)
+        , unchanged_(new UnchangedScreen(dpy))
+    {
+    }
+
+    ~X11ScreenSource() override { delete unchanged_; }
+
+    QString name() const override { return QStringLiteral("x11"); }
+
+    QImage grab(QScreen *screen) override
+    {
+        if (!screen)
+            return {};
+        const Window root = DefaultRootWindow(dpy_);
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(dpy_, root, &attr))
+            return {};
+        const QRect area = screen->geometry().intersected(QRect(0, 0, attr.width, attr.height));
+        if (area.isEmpty())
+            return {};
+        const ErrorTrap trap(dpy_);
+        if (unchanged_) {
+            if (QImage last = unchanged_->lastIfUnchanged(area); !last.isNull())
+                return last;
+        }
+        QImage out = grabArea(dpy_, root, area, attr.visual, attr.depth);
+        if (!out.isNull() && unchanged_)
+            unchanged_->remember(out, area);
+        return out;
+    }
+
+private:
+    Display *dpy_;
+    QPointer<UnchangedScreen> unchanged_; // gone with the application
+};
+
+} // namespace
+
+std::unique_ptr<ScreenSource> makeScreenSource()
+{
+    Display *dpy = x11Display();
+    if (!dpy)
+        return nullptr;
+    return std::make_unique<X11ScreenSource>(dpy);
+}
+
+} // namespace platform::x11
