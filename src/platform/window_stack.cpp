@@ -3,6 +3,7 @@
 
 #include "platform/event_watch.h"
 #include "platform/window_arrangement.h"
+#include "platform/window_buffer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -116,6 +117,8 @@ void coverScreen(QWidget *window)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
     watchCover(window);
+    // A hidden cover holds a whole screen of pixels for nothing.
+    releaseBufferWhenHidden(window);
     auto &list = covers();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     if (std::find(list.begin(), list.end(), window) == list.end())
