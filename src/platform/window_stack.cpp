@@ -5,6 +5,7 @@
 #include "platform/wayland/screen_host.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
+#include "platform/window_buffer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -131,6 +132,8 @@ void coverScreen(QWidget *window)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
     watchCover(window);
+    // A hidden cover holds a whole screen of pixels for nothing.
+    releaseBufferWhenHidden(window);
     auto &list = covers();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     if (std::find(list.begin(), list.end(), window) == list.end())
