@@ -157,7 +157,9 @@ bool Form1::event(QEvent *event)
 
 void Form1::focusWindowChanged(QWindow *window)
 {
-    if (window && window != windowHandle())
+    // The canvas may lie inside another window of ours that covers the
+    // screen: that window's activation is the canvas's.
+    if (window && window != this->window()->windowHandle())
         active_ = false;
 }
 
