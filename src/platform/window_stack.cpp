@@ -2,7 +2,10 @@
 #include "platform/window_stack.h"
 
 #include "platform/event_watch.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
+#include "platform/window_buffer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -93,6 +96,11 @@ void setTopmost(QWidget *window)
 {
     if (!window)
         return;
+    // A Wayland client cannot keep a window above others: the host does.
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
     auto &list = topmost();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
@@ -105,6 +113,10 @@ void keepAboveOthers(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
 }
 
@@ -112,10 +124,16 @@ void coverScreen(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::cover(window);
+        return;
+    }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
     watchCover(window);
+    // A hidden cover holds a whole screen of pixels for nothing.
+    releaseBufferWhenHidden(window);
     auto &list = covers();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     if (std::find(list.begin(), list.end(), window) == list.end())
@@ -124,6 +142,10 @@ void coverScreen(QWidget *window)
 
 void raiseTopmost()
 {
+    if (onWayland()) {
+        host::raiseFramed();
+        return;
+    }
     auto &list = topmost();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     for (const auto &w : list)
@@ -137,6 +159,12 @@ namespace platform {
 
 void focusNewWindow(QWidget *window)
 {
+    if (onWayland()) {
+        // The compositor focuses new windows; inside the host, nobody does.
+        if (host::hosts(window))
+            host::focus(window);
+        return;
+    }
     if (window && !windowArrangement().managed())
         window->activateWindow();
 }
@@ -145,6 +173,15 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        window->show();
+        host::raiseFramed(window);
+        if (host::hosts(window))
+            host::focus(window);
+        else
+            window->activateWindow();
+        return;
+    }
     window->show();
     window->raise();
     window->activateWindow();
