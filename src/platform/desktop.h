@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+
+class QWidget;
 
 namespace platform {
 
@@ -12,6 +15,10 @@ namespace platform {
 // the screen, which by then shows the window itself.
 QImage desktopPicture();
 void holdDesktopPicture(const QImage &picture);
+
+// ClientToScreen: where the window's client origin lies in desktopPicture(),
+// in its device pixels.
+QPoint clientToDesktop(const QWidget *window);
 
 // The most recent picture grabScreen() returned, taken and forgotten.
 QImage takeLastScreenGrab();

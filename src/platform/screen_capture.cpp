@@ -2,6 +2,7 @@
 #include "platform/screen_capture.h"
 
 #include "platform/desktop.h"
+#include "platform/native_screen.h"
 #include "platform/screen_sources.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ std::function<QImage()> &grabber()
 
 QImage grabFromSystem()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = homeScreen();
     if (!screen)
         return {};
     return screenSource().grab(screen);

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// A picture of the whole primary screen as it is now, pixel for pixel; a null
-// image when the system gives none.
+// A picture of the whole home screen (homeScreen()) as it is now, in its
+// device pixels, with its device pixel ratio set; a null image when the
+// system gives none.
 QImage grabScreen();
 
 // Tests and the fault injector replace where pictures of the screen come from.

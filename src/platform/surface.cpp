@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/surface.h"
 
+#include "platform/device_pixels.h"
+#include "platform/native_screen.h"
 #include "platform/parallel_copy.h"
 #include "platform/picture_history.h"
 #include "platform/rounding.h"
@@ -11,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -134,23 +137,97 @@ double Surface::twipsPerPixel()
     return screenTwipsPerPixel();
 }
 
-double Surface::pixelsFrom(double v) const
+double Surface::scale() const
 {
-    return unit_ == Unit::Twips ? v / twipsPerPixel() : v;
+    const QWidget *top = window();
+    if (const QWindow *handle = top->windowHandle())
+        return handle->devicePixelRatio();
+    const QScreen *screen = top->screen();
+    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-double Surface::unitsFrom(double px) const
+double Surface::pixelsFrom(double v) const
 {
-    return unit_ == Unit::Twips ? px * twipsPerPixel() : px;
+    return unit_ == Unit::Twips ? v / twipsPerPixel() * scale() : v;
+}
+
+double Surface::unitsFrom(double logical) const
+{
+    // The pointer is on a device pixel; Qt hands it over divided by the scale.
+    const double device = snapToDevice(logical * scale());
+    return unit_ == Unit::Twips ? device / scale() * twipsPerPixel() : device;
+}
+
+namespace {
+// The logical size Qt gives a window of `device` pixels.
+QSize logicalSizeOf(const QSize &device, double scale)
+{
+    return QSize(int(std::lround(device.width() / scale)), int(std::lround(device.height() / scale)));
+}
+} // namespace
+
+QSize Surface::deviceSize() const
+{
+    const double s = scale();
+    if (s == 1.0)
+        return size();
+    if (deviceSize_.isValid() && logicalSizeOf(deviceSize_, s) == size())
+        return deviceSize_;
+    return QSize(int(std::lround(width() * s)), int(std::lround(height() * s)));
+}
+
+void Surface::setDeviceSize(const QSize &device)
+{
+    deviceSize_ = device.expandedTo(QSize(0, 0));
+    const QSize logical = logicalSizeOf(deviceSize_, scale());
+    if (size() != logical)
+        resize(logical);
+    if (!persistent_.isNull())
+        ensurePersistent();
+}
+
+int Surface::penWidth() const
+{
+    return devicePenWidth(drawWidth_, scale());
+}
+
+raster::Dash Surface::dashOf(int style) const
+{
+    return dashed(style) ? raster::Dash::forStyle(style).stretched(scale()) : raster::Dash::solid();
+}
+
+namespace {
+// Each rectangle to the pixels it touches at `factor` times the size.
+QRegion scaledOutward(const QRegion &region, double factor)
+{
+    if (factor == 1.0)
+        return region;
+    QRegion out;
+    for (const QRect &r : region)
+        out += QRect(QPoint(int(std::floor(r.left() * factor)), int(std::floor(r.top() * factor))),
+                     QPoint(int(std::ceil((r.right() + 1) * factor)) - 1,
+                            int(std::ceil((r.bottom() + 1) * factor)) - 1));
+    return out;
+}
+} // namespace
+
+QRegion Surface::toDevice(const QRegion &logical) const
+{
+    return scaledOutward(logical, scale());
+}
+
+QRegion Surface::toLogical(const QRegion &device) const
+{
+    return scaledOutward(device, 1.0 / scale());
 }
 
 bool Surface::pixelOf(double v, std::int64_t &out) const
 {
     // A position anywhere inside a pixel belongs to that pixel.
-    const double p = std::floor(pixelsFrom(v));
-    if (std::isnan(p))
+    const double device = pixelsFrom(v);
+    if (std::isnan(device))
         return false;
-    out = std::int64_t(std::clamp(p, -kFar, kFar));
+    out = std::clamp(devicePixelAt(device), std::int64_t(-kFar), std::int64_t(kFar));
     return true;
 }
 
@@ -172,20 +249,26 @@ void Surface::setBackColor(Colour c)
     if (sourceKey_ != 0)
         return;
     if (persistent_.isNull()) {
-        scheduleRepaint(QRegion(rect()));
+        scheduleRepaint(QRegion(deviceRect()));
         return;
     }
     const qint64 before = persistent_.cacheKey();
-    QImage blank(persistent_.size(), kFormat);
-    blank.fill(toQColor(backColor_));
-    replacePersistent(blank, before);
+    replacePersistent(blankImage(persistent_.size()), before);
 }
 
 // --- Persistent image and screen -------------------------------------------
 
+QImage Surface::blankImage(const QSize &size) const
+{
+    QImage blank(size, kFormat);
+    blank.setDevicePixelRatio(scale());
+    blank.fill(toQColor(backColor_));
+    return blank;
+}
+
 void Surface::ensurePersistent()
 {
-    const QSize want = size();
+    const QSize want = deviceSize();
     if (want.isEmpty()) {
         // A surface of no area holds no picture; an older, larger one must
         // not be read back as this surface's image.
@@ -196,8 +279,7 @@ void Surface::ensurePersistent()
     if (!persistent_.isNull() && persistent_.size() == want)
         return;
     // A resized surface keeps what fits and shows the back colour elsewhere.
-    QImage grown(want, kFormat);
-    grown.fill(toQColor(backColor_));
+    QImage grown = blankImage(want);
     if (!persistent_.isNull())
         raster::copyRegion(grown, persistent_, QRegion(grown.rect()));
     replacePersistent(grown, persistent_.cacheKey());
@@ -208,13 +290,14 @@ void Surface::ensurePersistent()
 void Surface::replacePersistent(const QImage &image, qint64 lineage)
 {
     persistent_ = image;
+
     PictureHistory::record(lineage, persistent_.cacheKey(), QRegion(persistent_.rect()));
     sourceKey_ = 0;
     sinceSource_ = QRegion();
     screen_ = QImage();
     screenStale_ = QRegion();
     divergence_.reset(persistent_.size());
-    scheduleRepaint(QRegion(rect()));
+    scheduleRepaint(QRegion(deviceRect()));
 }
 
 QImage &Surface::drawTarget()
@@ -300,7 +383,7 @@ void Surface::restore(const QRegion &region)
 
 void Surface::restoreAll()
 {
-    restore(QRegion(rect()));
+    restore(QRegion(deviceRect()));
 }
 
 void Surface::scheduleRepaint(const QRegion &region)
@@ -310,7 +393,7 @@ void Surface::scheduleRepaint(const QRegion &region)
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > 64)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
-    update(region);
+    update(toLogical(region));
 }
 
 // --- Drawing -----------------------------------------------------------------
@@ -347,7 +430,7 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
     if (style == 5)
         return;
 
-    const int w = drawWidth_;
+    const int w = penWidth();
     QImage &img = drawTarget();
     double cx1 = double(ax), cy1 = double(ay), cx2 = double(bx), cy2 = double(by);
     const double margin = kMargin + w;
@@ -356,13 +439,17 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
         return;
     const qint64 before = img.cacheKey();
     raster::Target t(img, skipsUnchanged(img));
+    const std::int64_t sx = std::llround(cx1), sy = std::llround(cy1);
+    // A clipped start is further along the pattern.
+    const std::int64_t skipped = std::max(std::abs(sx - ax), std::abs(sy - ay));
     if (w == 1) {
-        const std::int64_t sx = std::llround(cx1), sy = std::llround(cy1);
-        // A clipped start is further along the pattern.
-        const std::int64_t skipped = std::max(std::abs(sx - ax), std::abs(sy - ay));
-        raster::thinLine(t, sx, sy, std::llround(cx2), std::llround(cy2), c,
-                         dashed(style) ? raster::Dash::forStyle(style) : raster::Dash::solid(),
+        raster::thinLine(t, sx, sy, std::llround(cx2), std::llround(cy2), c, dashOf(style),
                          phase + skipped);
+    } else if (drawWidth_ == 1 && dashed(style)) {
+        // One logical pixel on a scaled screen: the pattern and the pen
+        // grow together.
+        raster::dashedLine(t, sx, sy, std::llround(cx2), std::llround(cy2), w, c, dashOf(style),
+                           phase + skipped);
     } else {
         raster::wideLine(t, cx1 + penCentre(0, w), cy1 + penCentre(0, w), cx2 + penCentre(0, w),
                          cy2 + penCentre(0, w), w, c);
@@ -377,11 +464,12 @@ void Surface::drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::
         raster::box(t, x1, y1, x2, y2, rgbOf(fillColor_));
     if (drawStyle_ == 5)
         return;
-    const int w = drawWidth_;
-    if (w == 1) {
-        raster::thinFrame(t, x1, y1, x2, y2, colour,
-                          dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
-                                             : raster::Dash::solid());
+    const int w = penWidth();
+    if (drawWidth_ == 1) {
+        // A one-pixel frame, on a scaled screen as deep as the pen is wide,
+        // lies on the box's outermost pixels: the box encloses it, whatever
+        // the scale.
+        raster::thinFrame(t, x1, y1, x2, y2, colour, dashOf(drawStyle_), w);
         return;
     }
     // A wide frame is centred on the box's edge pixels; inside solid keeps
@@ -411,12 +499,10 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
     raster::Target t(img, skipsUnchanged(img));
     if (fillStyle_ == 0)
         raster::disc(t, cx, cy, r, rgbOf(fillColor_));
-    const int w = drawWidth_;
+    const int w = penWidth();
     if (drawStyle_ != 5) {
         if (w == 1)
-            raster::thinCircle(t, cx, cy, r, c,
-                               dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
-                                                  : raster::Dash::solid());
+            raster::thinCircle(t, cx, cy, r, c, dashOf(drawStyle_));
         else if (drawStyle_ == 6)
             raster::ring(t, cx, cy, r + 0.5 - w, r + 0.5, c);
         else
@@ -436,7 +522,7 @@ void Surface::PSet(float x, float y, std::optional<Colour> colour)
     QImage &img = drawTarget();
     const qint64 before = img.cacheKey();
     raster::Target t(img, skipsUnchanged(img));
-    const int w = drawWidth_;
+    const int w = penWidth();
     if (w == 1)
         t.pixel(px, py, c);
     else
@@ -450,7 +536,8 @@ std::int64_t Surface::Point(float x, float y) const
     std::int64_t px, py;
     if (!pixelOf(x, px) || !pixelOf(y, py))
         return -1;
-    if (px < 0 || py < 0 || px >= width() || py >= height())
+    const QSize size = deviceSize();
+    if (px < 0 || py < 0 || px >= size.width() || py >= size.height())
         return -1;
     const QImage img = screenImage();
     if (img.isNull() || px >= img.width() || py >= img.height())
@@ -475,9 +562,7 @@ void Surface::Cls()
         replacePersistent(persistent_, before);
     } else {
         // Shared with another surface: a fresh image instead of a copy.
-        QImage blank(persistent_.size(), kFormat);
-        blank.fill(toQColor(backColor_));
-        replacePersistent(blank, before);
+        replacePersistent(blankImage(persistent_.size()), before);
     }
 }
 
@@ -490,14 +575,19 @@ void Surface::PaintPicture(const Picture &pictureIn, float x1, float y1, std::op
         return;
     const Picture picture =
         pictureIn.format() == kFormat ? pictureIn : pictureIn.convertToFormat(kFormat);
-    // Every argument is in this surface's unit, the source rectangle too.
+    // Every argument is in this surface's unit, the source rectangle too. A
+    // picture with as many pixels to the logical one as this surface has
+    // copies pixel for pixel; another one (a design-time picture on a scaled
+    // screen) keeps its size in logical pixels.
     auto px = [this](double v) { return std::clamp(pixelsFrom(v), -kFar, kFar); };
-    const double sx = x2 ? px(*x2) : 0;
-    const double sy = y2 ? px(*y2) : 0;
-    const double sw = w2 ? px(*w2) : picture.width() - std::floor(sx);
-    const double sh = h2 ? px(*h2) : picture.height() - std::floor(sy);
-    const double dw = w1 ? px(*w1) : sw;
-    const double dh = h1 ? px(*h1) : sh;
+    const double toPicture = picture.devicePixelRatio() / scale();
+    auto srcPx = [&](double v) { return std::clamp(pixelsFrom(v) * toPicture, -kFar, kFar); };
+    const double sx = x2 ? srcPx(*x2) : 0;
+    const double sy = y2 ? srcPx(*y2) : 0;
+    const double sw = w2 ? srcPx(*w2) : picture.width() - std::floor(sx);
+    const double sh = h2 ? srcPx(*h2) : picture.height() - std::floor(sy);
+    const double dw = w1 ? px(*w1) : sw / toPicture;
+    const double dh = h1 ? px(*h1) : sh / toPicture;
     // The source rectangle is clamped to what the picture can hold.
     constexpr double kPicture = 1 << 30;
     const QRect src(roundHalfEven(std::clamp(std::floor(sx), -kPicture, kPicture)),
@@ -521,7 +611,8 @@ void Surface::BitBlt(const QImage &sourceIn, int sx, int sy)
     if (sourceIn.isNull())
         return;
     const QImage source = sourceIn.format() == kFormat ? sourceIn : sourceIn.convertToFormat(kFormat);
-    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == size() && !size().isEmpty()) {
+    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == deviceSize()
+        && source.devicePixelRatio() == scale() && !deviceSize().isEmpty()) {
         // The whole surface from a same-sized picture: share its pixels. A
         // surface without a picture yet (the canvas at start-up) is not
         // given a blank one first.
@@ -543,7 +634,7 @@ void Surface::Refresh()
 {
     restoreAll();
     if (isVisible() && !pendingRepaint_.isEmpty())
-        repaint(pendingRepaint_);
+        repaint(toLogical(pendingRepaint_));
 }
 
 // --- Pictures ------------------------------------------------------------------
@@ -555,7 +646,7 @@ void Surface::setPicture(const Picture &pictureIn)
         // No picture: a blank surface in the back colour.
         const qint64 before = persistent_.cacheKey();
         persistent_ = QImage();
-        if (size().isEmpty())
+        if (deviceSize().isEmpty())
             replacePersistent(QImage(), before);
         else
             ensurePersistent();
@@ -566,7 +657,16 @@ void Surface::setPicture(const Picture &pictureIn)
         picture = pictureIn.convertToFormat(kFormat);
         PictureHistory::record(key, picture.cacheKey(), QRegion());
     }
-    const bool resizes = autoSize_ && size() != picture.size();
+    if (const double s = scale(); picture.devicePixelRatio() != s) {
+        // A picture made for another scale (a design-time one, in logical
+        // pixels) keeps its size on the screen, pixels grown whole.
+        const double f = s / picture.devicePixelRatio();
+        picture = picture.scaled(std::max(1, int(std::lround(picture.width() * f))),
+                                 std::max(1, int(std::lround(picture.height() * f))),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        picture.setDevicePixelRatio(s);
+    }
+    const bool resizes = autoSize_ && deviceSize() != picture.size();
 
     if (!resizes && !persistent_.isNull() && persistent_.size() == picture.size()
         && sourceKey_ != 0) {
@@ -590,16 +690,15 @@ void Surface::setPicture(const Picture &pictureIn)
 
     // Set the image first: a resize then finds it already in place.
     const qint64 before = persistent_.cacheKey();
-    if (picture.size() == size() || resizes || size().isEmpty()) {
+    if (picture.size() == deviceSize() || resizes || deviceSize().isEmpty()) {
         replacePersistent(picture, before);
     } else {
-        QImage sized(size(), kFormat);
-        sized.fill(toQColor(backColor_));
+        QImage sized = blankImage(deviceSize());
         raster::copyRegion(sized, picture, QRegion(sized.rect()));
         replacePersistent(sized, key);
     }
     if (resizes)
-        resize(picture.size());
+        setDeviceSize(picture.size());
     if (persistent_.size() == picture.size())
         PictureHistory::record(key, persistent_.cacheKey(), QRegion());
     sourceKey_ = key;
@@ -621,13 +720,28 @@ QImage Surface::screenImage() const
 
 void Surface::Move(float left, float top, std::optional<float> width, std::optional<float> height)
 {
-    double scale = screenTwipsPerPixel();
-    if (const auto *container = qobject_cast<const Surface *>(parentWidget()))
-        scale = container->unit() == Unit::Twips ? screenTwipsPerPixel() : 1.0;
+    // The container's unit: twips on the screen and on twips surfaces,
+    // device pixels on pixel surfaces.
+    const auto *container = qobject_cast<const Surface *>(parentWidget());
+    const bool devicePixels = container && container->unit() == Unit::Pixels;
+    const double perLogical = devicePixels ? container->scale() : screenTwipsPerPixel();
     // Far beyond any screen, well inside int.
-    auto px = [scale](double v) { return roundHalfEven(std::clamp(v / scale, -1e7, 1e7)); };
-    const int l = px(left);
-    const int t = px(top);
+    auto whole = [](double v) { return roundHalfEven(std::clamp(v, -1e7, 1e7)); };
+    auto px = [&](double v) { return whole(v / perLogical); };
+    QPoint origin;
+    if (isWindow())
+        if (const QScreen *home = homeScreen())
+            origin = home->geometry().topLeft();
+    const int l = px(left) + origin.x();
+    const int t = px(top) + origin.y();
+    if (devicePixels) {
+        // Sizes in device pixels are kept exactly.
+        const QSize d = deviceSize();
+        move(l, t);
+        setDeviceSize(QSize(width ? std::max(0, whole(*width)) : d.width(),
+                            height ? std::max(0, whole(*height)) : d.height()));
+        return;
+    }
     const int w = width ? std::max(0, px(*width)) : this->width();
     const int h = height ? std::max(0, px(*height)) : this->height();
     setGeometry(l, t, w, h);
@@ -649,8 +763,14 @@ void Surface::paintEvent(QPaintEvent *event)
     // many rectangles the painter hands even a thin band, row by row, to its
     // worker threads, which costs far more than copying the band.
     QImage *buffer = windowBuffer();
-    for (const QRect &r : event->region()) {
-        p.setClipRect(r);
+    const double s = scale();
+    for (const QRect &logical : event->region()) {
+        // The device pixels the rectangle touches, painted whole.
+        const QRect r = toDevice(QRegion(logical)).boundingRect();
+        auto shown = [s](const QRect &d) {
+            return QRectF(d.x() / s, d.y() / s, d.width() / s, d.height() / s);
+        };
+        p.setClipRect(shown(r));
         const QRect inside = r.intersected(img.rect());
         // A large area goes straight into the window's buffer on several
         // threads. The first paint of a full-screen window writes into a
@@ -659,26 +779,30 @@ void Surface::paintEvent(QPaintEvent *event)
         // several threads take those faults side by side.
         const bool large = std::int64_t(inside.width()) * inside.height() >= kParallelPaintPixels;
         if (!inside.isEmpty() && !(large && buffer && copyPixelsInParallel(*buffer, img, inside)))
-            p.drawImage(inside.topLeft(), img, inside);
+            p.drawImage(shown(inside), img, QRectF(inside));
         const QRegion outside = QRegion(r).subtracted(QRegion(inside));
         for (const QRect &o : outside)
-            p.fillRect(o, toQColor(backColor_));
+            p.fillRect(shown(o), toQColor(backColor_));
     }
-    pendingRepaint_ -= event->region();
+    pendingRepaint_ -= toDevice(event->region());
 }
 
 QImage *Surface::windowBuffer()
 {
-    // Only a window at one device pixel per pixel paints its own pixels at
-    // the same place in the buffer; a child is somewhere inside it.
-    if (!isWindow() || devicePixelRatioF() != 1.0)
+    // Only a window paints its own pixels at the same place in the buffer; a
+    // child is somewhere inside it. The buffer holds the window's device
+    // pixels (at a fractional scale possibly one more, past the screen's edge).
+    if (!isWindow())
         return nullptr;
     QBackingStore *store = backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
     auto *image = static_cast<QImage *>(device);
-    return image->devicePixelRatio() == 1.0 && image->size() == size() ? image : nullptr;
+    const QSize need = deviceSize();
+    const bool holds = image->width() >= need.width() && image->height() >= need.height()
+        && image->width() <= need.width() + 1 && image->height() <= need.height() + 1;
+    return image->devicePixelRatio() == scale() && holds ? image : nullptr;
 }
 
 void Surface::resizeEvent(QResizeEvent *event)
@@ -688,25 +812,38 @@ void Surface::resizeEvent(QResizeEvent *event)
         ensurePersistent();
 }
 
+QPointF Surface::pointerPosition(const QMouseEvent *event) const
+{
+    // The widget's own position is whole logical pixels, which at a
+    // fractional scale miss the device pixel under the pointer; the
+    // window's is exact. An event made up for this widget alone has no
+    // window position of its own.
+    const QPointF local = event->position();
+    const QPointF exact = event->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    if (std::abs(exact.x() - local.x()) < 1 && std::abs(exact.y() - local.y()) < 1)
+        return exact;
+    return local;
+}
+
 void Surface::mousePressEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
-              float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseMove(heldCode(event->buttons()), shiftCode(event->modifiers()),
-              float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()),
-            float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+            pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseDoubleClickEvent(QMouseEvent *)
@@ -732,19 +869,21 @@ bool Surface::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
         if (child->isVisible()) {
             const auto *e = static_cast<QMoveEvent *>(event);
-            restore(QRegion(QRect(e->oldPos(), child->size())).subtracted(child->geometry()));
+            restore(toDevice(QRegion(QRect(e->oldPos(), child->size())))
+                        .subtracted(toDevice(child->geometry())));
         }
         break;
     case QEvent::Resize:
         if (child->isVisible()) {
             const auto *e = static_cast<QResizeEvent *>(event);
-            restore(QRegion(QRect(child->pos(), e->oldSize())).subtracted(child->geometry()));
+            restore(toDevice(QRegion(QRect(child->pos(), e->oldSize())))
+                        .subtracted(toDevice(child->geometry())));
         }
         break;
     case QEvent::Hide:
         // Only a child hidden itself; hiding the surface hides its children too.
         if (child->isHidden())
-            restore(QRegion(child->geometry()));
+            restore(toDevice(child->geometry()));
         break;
     default:
         break;
