@@ -5,6 +5,7 @@
 #include "canvas/eraser_picture.h"
 #include "palette/form2.h"
 #include "platform/desktop.h"
+#include "platform/event_watch.h"
 #include "platform/geometry.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
@@ -62,7 +63,7 @@ void Form1::Load()
     Label1->setCaption(QString());
     setAutoRedraw(true);
     app::form2().setVisible(false); // creates the palette first
-    watchPalette();
+    wakeTimer1WhenPaletteHides();
     Picture1->setVisible(false);
     platform::Random::seedFromClock();
 }
@@ -111,32 +112,36 @@ void Form1::Timer1_Timer()
 {
     Form2 &palette = app::form2();
     palette.setVisible(true);
-    watchPalette();
+    wakeTimer1WhenPaletteHides();
     // Nothing for this timer to do until the palette is hidden again.
     if (palette.isVisible())
         Timer1->setEnabled(false);
 }
 
-void Form1::watchPalette()
+// Timer1 brings the palette back, so it runs only while the palette is
+// hidden or gone. Watching again (on every tick, or for a rebuilt palette)
+// replaces the earlier watch.
+void Form1::wakeTimer1WhenPaletteHides()
 {
     if (!app::form2Exists())
         return;
-    Form2 &palette = app::form2();
-    if (palette.property("_tv_watched").toBool())
-        return;
-    palette.setProperty("_tv_watched", true);
-    palette.installEventFilter(this);
-    connect(&palette, &QObject::destroyed, this, [this] { Timer1->setEnabled(true); });
+    QObject *palette = &app::form2();
+    platform::onEvents(
+        palette, {QEvent::Hide}, this,
+        [this, palette](QEvent *) {
+            // While the palette is being destroyed it is no longer a Form2,
+            // and its hide then needs nothing: the destroyed signal wakes
+            // the timer.
+            if (qobject_cast<Form2 *>(palette))
+                startTimer1();
+        },
+        "canvas.paletteHidden");
+    connect(palette, &QObject::destroyed, this, &Form1::startTimer1, Qt::UniqueConnection);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+void Form1::startTimer1()
 {
-    // Only the palette is watched. While it is being destroyed it is no
-    // longer a Form2, and its hide then needs nothing: the destroyed signal
-    // wakes the timer.
-    if (event->type() == QEvent::Hide && qobject_cast<Form2 *>(watched))
-        Timer1->setEnabled(true);
-    return platform::Surface::eventFilter(watched, event);
+    Timer1->setEnabled(true);
 }
 
 bool Form1::event(QEvent *event)
@@ -152,7 +157,9 @@ bool Form1::event(QEvent *event)
 
 void Form1::focusWindowChanged(QWindow *window)
 {
-    if (window && window != windowHandle())
+    // The canvas may lie inside another window of ours that covers the
+    // screen: that window's activation is the canvas's.
+    if (window && window != this->window()->windowHandle())
         active_ = false;
 }
 

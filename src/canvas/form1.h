@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class Form2;
+
 // The canvas: a borderless window over the whole screen that shows the
 // desktop as it was at start-up, and that the pointer tools draw on.
 // Unit: twips.
@@ -62,6 +64,7 @@ public:
     // Timer2 runs only while its tick can draw: "泡1" selected with one
     // button held. Called whenever the tool or PressCount changes.
     void updateTimer2();
+    void wakeTimer2WhenBubblesHeld(Form2 &palette);
 
 protected:
     void MouseDown(int button, int shift, float x, float y) override;
@@ -69,11 +72,11 @@ protected:
     void MouseUp(int button, int shift, float x, float y) override;
     void DblClick() override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void focusWindowChanged(QWindow *window);
-    void watchPalette();
+    void wakeTimer1WhenPaletteHides();
+    void startTimer1();
     void newBubble();
     void showPenColour();
 

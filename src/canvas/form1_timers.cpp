@@ -58,6 +58,16 @@ void Form1::updateTimer2()
     Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value());
 }
 
+// Timer2 runs only while "泡1" is held with one button: checked again when a
+// button goes down or up (the mouse handlers) and, from here on, whenever
+// that tool on this palette is chosen or left.
+void Form1::wakeTimer2WhenBubblesHeld(Form2 &palette)
+{
+    connect(palette.Option7, &QAbstractButton::toggled, this, &Form1::updateTimer2,
+            Qt::UniqueConnection);
+    updateTimer2(); // a rebuilt palette has "普通" selected
+}
+
 void Form1::showPenColour()
 {
     if (app::form2Exists())

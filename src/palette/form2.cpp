@@ -137,7 +137,10 @@ void Form2::Load()
     platform::Random::seedFromClock();
     Command1->setBackColor(0x00C0C0FFu);
     platform::setTopmost(this);
-    followCanvas();
+    Form1 &canvas = app::form1();
+    Picture1->setBackColor(canvas.ForeColor()); // the swatch shows the pen colour
+    wakeTimer1WhenSelectionStrays();
+    canvas.wakeTimer2WhenBubblesHeld(*this);
 }
 
 void Form2::Form_DblClick()

@@ -68,6 +68,6 @@ protected:
 
 private:
     void buildControls();
-    void followCanvas();
     void updateTimer1();
+    void wakeTimer1WhenSelectionStrays();
 };

@@ -3,41 +3,14 @@
 
 #include "app/forms.h"
 #include "canvas/form1.h"
+#include "platform/event_watch.h"
 #include "platform/message_box.h"
 #include "selection/form1a.h"
 
 #include <QEvent>
 
-#include <functional>
-
 // The tool group, line width, colour, clear and the selection window's
 // hiding rule.
-
-namespace {
-
-// Runs a callback whenever the watched window is shown or hidden.
-class VisibilityWatch : public QObject
-{
-public:
-    VisibilityWatch(QObject *parent, std::function<void()> changed)
-        : QObject(parent)
-        , changed_(std::move(changed))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            changed_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> changed_;
-};
-
-} // namespace
 
 void Form2::Option1_Click()
 {
@@ -119,13 +92,11 @@ void Form2::updateTimer1()
     Timer1->setEnabled(strayWindow);
 }
 
-void Form2::followCanvas()
+void Form2::wakeTimer1WhenSelectionStrays()
 {
-    Form1 &canvas = app::form1();
-    Picture1->setBackColor(canvas.ForeColor());
-    connect(Option13, &QAbstractButton::toggled, this, [this] { updateTimer1(); });
-    app::form1A().installEventFilter(new VisibilityWatch(this, [this] { updateTimer1(); }));
-    connect(Option7, &QAbstractButton::toggled, &canvas, [] { app::form1().updateTimer2(); });
-    canvas.updateTimer2(); // a rebuilt palette has "普通" selected
+    connect(Option13, &QAbstractButton::toggled, this, &Form2::updateTimer1, Qt::UniqueConnection);
+    platform::onEvents(
+        &app::form1A(), {QEvent::Show, QEvent::Hide}, this, [this](QEvent *) { updateTimer1(); },
+        "palette.selectionShown");
     updateTimer1();
 }

@@ -2,11 +2,11 @@
 #include "platform/bmp_writer.h"
 
 #include <QFile>
-#include <QRandomGenerator>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +17,12 @@ namespace platform {
 
 namespace {
 
+// As many links as the system itself follows before it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
+
+// The BMP rows are our own rather than Qt's BMP writer: for a 4K picture
+// Qt's writer takes about 33 ms against 10 ms for these, and made the whole
+// save (fsync included) 1.7 times slower.
 constexpr int kHeaderBytes = 14 + 40;
 
 qint64 rowBytes(const QImage &image)
@@ -82,76 +88,77 @@ QImage asRgb32(const QImage &image)
                                                   : image.convertToFormat(QImage::Format_RGB32);
 }
 
-bool writeAll(int fd, const uchar *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
-bool writeImage(int fd, const QImage &image)
+// The picture as the file stores it, a megabyte of rows at a time: few
+// writes, and the rows are still in the cache when they are written.
+bool writeImage(QIODevice &out, const QImage &image)
 {
     uchar header[kHeaderBytes];
-    if (!makeHeader(image, header) || !writeAll(fd, header, sizeof header))
+    if (!makeHeader(image, header)
+        || out.write(reinterpret_cast<const char *>(header), kHeaderBytes) != kHeaderBytes)
         return false;
-    // About a megabyte of rows at a time: few system calls, and the rows
-    // are still in the cache when they are written.
     const qint64 stride = rowBytes(image);
     const int rowsPerChunk = int(std::max<qint64>(1, (qint64(1) << 20) / stride));
     std::vector<uchar> chunk(std::size_t(stride * std::min(rowsPerChunk, image.height())));
     for (int y = image.height() - 1; y >= 0; y -= rowsPerChunk) {
         const int end = std::max(-1, y - rowsPerChunk);
         encodeRows(image, y, end, chunk.data());
-        if (!writeAll(fd, chunk.data(), std::size_t(stride * (y - end))))
+        const qint64 bytes = stride * (y - end);
+        if (out.write(reinterpret_cast<const char *>(chunk.data()), bytes) != bytes)
             return false;
     }
     return true;
 }
 
-// Where the bytes really go: the file a symbolic link names, when it names one.
-QByteArray resolvedTarget(const QByteArray &path)
+// Where the shell's ">" would write: a symbolic link is followed, also one
+// whose file does not exist yet (that file is created), through chains of
+// links. Empty for a loop.
+QByteArray followLinks(QByteArray path)
 {
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            // Relative to the folder that holds the link.
+            const qsizetype slash = path.lastIndexOf('/');
+            if (slash >= 0)
+                target.prepend(path.left(slash + 1));
+        }
+        path = target;
+    }
+    return {};
+}
+
+// An existing target must be a plain file that we may write, as it would
+// have to be for writing it in place. A new one needs a name.
+bool mayReplace(const QByteArray &target)
+{
+    if (target.isEmpty() || target.endsWith('/'))
+        return false;
     struct stat st;
-    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = ::realpath(path.constData(), nullptr)) {
-            QByteArray out(real);
-            std::free(real);
-            return out;
-        }
-    }
-    return path;
+    if (::stat(target.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    // The permission bits alone do not tell (ownership, access lists, a
+    // read-only mount); opening for writing does, and changes nothing.
+    const int probe = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
+        return false;
+    ::close(probe);
+    return true;
 }
 
-// A new, empty file in `folder` that nobody else uses; -1 on failure.
-int createTemporary(const QByteArray &folder, const QByteArray &name, QByteArray *tmpPath)
+// The rename itself reaches the disk once the folder is synced.
+void syncFolderOf(const QByteArray &target)
 {
-    // Short enough that the suffix never makes the name too long.
-    const QByteArray stem = folder + "/." + name.left(200) + ".";
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const QByteArray candidate =
-            stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(candidate.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            *tmpPath = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-void syncFolder(const QByteArray &folder)
-{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -182,50 +189,34 @@ bool writeBmp(const QImage &imageIn, const QString &path)
     uchar probeHeader[kHeaderBytes];
     if (!makeHeader(image, probeHeader))
         return false;
-
-    const QByteArray target = resolvedTarget(QFile::encodeName(path));
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray name = target.mid(slash + 1);
-    if (name.isEmpty())
-        return false; // "folder/": names no file
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                                      : target.left(slash);
-
-    // An existing target must be a plain file that we may write, as it
-    // would have to be for writing it in place; the new file then takes
-    // over its permissions.
-    struct stat st;
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (!exists && errno != ENOENT)
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    if (!mayReplace(target))
         return false;
-    if (exists) {
-        if (!S_ISREG(st.st_mode))
-            return false;
-        const int probe = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (probe < 0)
-            return false;
-        ::close(probe);
-    }
-
-    QByteArray tmpPath;
-    const int fd = createTemporary(folder, name, &tmpPath);
-    if (fd < 0)
+    // Qt names files in Unicode: a name that is not valid in the system's
+    // encoding would come back as another name, somewhere else.
+    const QString name = QFile::decodeName(target);
+    if (QFile::encodeName(name) != target)
         return false;
-    if (exists) {
-        // Best effort: some file systems keep no owners or permissions.
-        if (::geteuid() == 0)
-            (void)!::fchown(fd, st.st_uid, st.st_gid);
-        (void)!::fchmod(fd, st.st_mode & 0777);
-    }
-    bool ok = writeImage(fd, image);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmpPath.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(tmpPath.constData());
+
+    // A temporary file beside the target, renamed over it once complete and
+    // on disk: a failure leaves an existing file as it was. In a folder we
+    // may not write, a file we may write is written in place instead.
+    QSaveFile file(name);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The last buffered bytes are written out here, not left to commit():
+    // an error while it flushes them on closing does not stop its rename,
+    // and a full disk would leave a cut-off file in the target's place.
+    // The bytes reach the disk before the rename makes them the file (the
+    // save file leaves the fsync to us), so a crash cannot leave it empty.
+    if (!writeImage(file, image) || !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
         return false;
     }
-    syncFolder(folder);
+    if (!file.commit())
+        return false;
+    syncFolderOf(target);
     return true;
 }
 

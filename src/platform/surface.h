@@ -3,7 +3,7 @@
 
 #include "platform/colour.h"
 #include "platform/raster.h"
-#include "platform/tile_mask.h"
+#include "platform/surface_buffers.h"
 
 #include <QImage>
 #include <QRegion>
@@ -27,14 +27,16 @@ using Picture = QImage;
 // shows the persistent image again and screen-only drawing there is gone.
 //
 // Coordinates are in the surface's unit: twips (1440 per logical inch) or
-// pixels. Only the damaged area is ever copied or repainted.
+// pixels. The pixels themselves live in SurfaceBuffers; this class turns the
+// drawing calls, the window's events and its painting into work on them.
+// Only the damaged area is ever copied or repainted.
 //
-// The persistent image holds the surface's device pixels, so that on a
-// scaled screen it shows pixel for pixel: twips map to device pixels by the
-// logical inch, a pixel surface's pixels are device pixels, pens are their
-// width in logical pixels wide. Regions the toolkit hands over (repaints,
-// exposures, children moving) are in logical pixels and are widened to the
-// device pixels they touch.
+// The pixels are the surface's device pixels, so that on a scaled screen it
+// shows pixel for pixel: twips map to device pixels by the logical inch, a
+// pixel surface's pixels are device pixels, pens are their width in logical
+// pixels wide. Regions the toolkit hands over (repaints, exposures, children
+// moving) are in logical pixels and are widened to the device pixels they
+// touch.
 class Surface : public QWidget
 {
     Q_OBJECT
@@ -53,10 +55,10 @@ public:
     double scale() const;
     double pixelsFrom(double v) const; // this surface's unit -> device pixels
     double unitsFrom(double logical) const; // a logical position -> this surface's unit
-    // The persistent image's size. It follows the widget's size, except
-    // where something gave it exactly (a picture of AutoSize, Move on a
-    // pixel surface, a screen to cover): a whole number of logical pixels is
-    // seldom a whole number of device pixels at a fractional scale.
+    // The size of the surface's pictures. It follows the widget's size,
+    // except where something gave it exactly (a picture of AutoSize, Move on
+    // a pixel surface, a screen to cover): a whole number of logical pixels
+    // is seldom a whole number of device pixels at a fractional scale.
     QSize deviceSize() const;
     void setDeviceSize(const QSize &size);
 
@@ -137,12 +139,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void childEvent(QChildEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // A top-level surface also hears when the window system repaints part
     // of it (another window moved off it): that part shows the persistent
     // image again.
     bool event(QEvent *event) override;
+    // A child control that moves, shrinks or hides uncovers surface area,
+    // which then shows the persistent image again.
+    void childEvent(QChildEvent *event) override;
 
 public:
     // Test and benchmark access to the area last scheduled for repaint.
@@ -170,25 +173,24 @@ private:
     QRegion toDevice(const QRegion &logical) const;
     QRegion toLogical(const QRegion &device) const;
     QRect deviceRect() const { return QRect(QPoint(0, 0), deviceSize()); }
-    void ensurePersistent();
-    // A picture of this surface's size in device pixels, all back colour,
-    // saying how many of them make a logical pixel.
-    QImage blankImage(const QSize &size) const;
-    QImage &drawTarget();
-    bool skipsUnchanged(const QImage &img) const;
-    void finishDrawing(const raster::Target &t, const QImage &drawn, qint64 before);
-    void recordChange(qint64 before, const QRegion &region);
-    void showPersistent(const QRegion &region);
-    void replacePersistent(const QImage &image, qint64 lineage);
+    // The size the buffers are to have now (they learn the pixel ratio).
+    QSize bufferSize();
+    SurfaceBuffers::Layer drawingLayer() const;
+    // Every drawing call draws through here: `draw` gets a raster::Target on
+    // the layer AutoRedraw picks, and what it changes is repainted.
+    template <typename Draw>
+    void draw(Draw &&draw);
+    void fitBuffers();
     void restore(const QRegion &region);
     void restoreAll();
+    void watchChild(QWidget *child);
     void scheduleRepaint(const QRegion &region);
     void drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                  std::int64_t y2, QRgb colour);
 
     Unit unit_;
     Colour foreColor_ = 0x00000000u;
-    Colour backColor_ = 0x80000005u;
+    Colour backColor_ = kSystemWindowBackground;
     Colour fillColor_ = 0x00000000u;
     int drawWidth_ = 1;
     int drawStyle_ = 0;
@@ -200,18 +202,7 @@ private:
     // Given exactly, while the widget keeps the logical size it rounds to.
     QSize deviceSize_;
 
-    // The persistent image, null until something needs it.
-    QImage persistent_;
-    // The screen, once something was drawn on it alone. Outside the tiles of
-    // `divergence_` it equals the persistent image, except in `screenStale_`
-    // while nothing diverges (the persistent image is shown then, and the
-    // copy waits for the next screen drawing).
-    QImage screen_;
-    TileMask divergence_;
-    QRegion screenStale_;
-    // Picture lineage: the picture last assigned, and what changed since.
-    qint64 sourceKey_ = 0;
-    QRegion sinceSource_;
+    SurfaceBuffers buffers_;
     QRegion pendingRepaint_;
     // Dashed one-pixel lines continue their pattern across segments that
     // follow on from each other, as a freehand stroke does.

@@ -5,7 +5,10 @@
 #include "platform/event_watch.h"
 #include "platform/native_screen.h"
 #include "platform/surface.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
+#include "platform/window_buffer.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -111,6 +114,11 @@ void setTopmost(QWidget *window)
 {
     if (!window)
         return;
+    // A Wayland client cannot keep a window above others: the host does.
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
     auto &list = topmost();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
@@ -123,6 +131,10 @@ void keepAboveOthers(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
 }
 
@@ -130,6 +142,10 @@ void coverScreen(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::cover(window);
+        return;
+    }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
     if (QScreen *screen = homeScreen()) {
         window->setScreen(screen);
@@ -137,6 +153,8 @@ void coverScreen(QWidget *window)
     }
     placeOnHomeScreen(window);
     watchCover(window);
+    // A hidden cover holds a whole screen of pixels for nothing.
+    releaseBufferWhenHidden(window);
     auto &list = covers();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     if (std::find(list.begin(), list.end(), window) == list.end())
@@ -145,6 +163,10 @@ void coverScreen(QWidget *window)
 
 void raiseTopmost()
 {
+    if (onWayland()) {
+        host::raiseFramed();
+        return;
+    }
     auto &list = topmost();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     for (const auto &w : list)
@@ -158,6 +180,12 @@ namespace platform {
 
 void focusNewWindow(QWidget *window)
 {
+    if (onWayland()) {
+        // The compositor focuses new windows; inside the host, nobody does.
+        if (host::hosts(window))
+            host::focus(window);
+        return;
+    }
     if (window && !windowArrangement().managed())
         window->activateWindow();
 }
@@ -166,6 +194,15 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        window->show();
+        host::raiseFramed(window);
+        if (host::hosts(window))
+            host::focus(window);
+        else
+            window->activateWindow();
+        return;
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -6,6 +6,7 @@
 #include "platform/bmp_writer.h"
 #include "platform/geometry.h"
 #include "platform/message_box.h"
+#include "platform/off_thread.h"
 #include "platform/window_stack.h"
 #include "save/form5.h"
 #include "selection/form1a.h"
@@ -82,7 +83,11 @@ void Form3::Command2_Click()
     Picture1->setPicture(lifted);
     // A rectangle narrower than a pixel lifts no pixels at all: there is
     // nothing to save, and a blank picture must not be reported as saved.
-    if (lifted.isNull() || !platform::writeBmp(Picture1->Image(), Text1->Text())) {
+    // A slow or network disk may take seconds: the screen stays alive.
+    const QImage picture = Picture1->Image();
+    const QString path = Text1->Text();
+    if (lifted.isNull()
+        || !platform::runOffThread([&picture, &path] { return platform::writeBmp(picture, path); })) {
         platform::MsgBox(QStringLiteral("ファイルが存在しません"), platform::MsgIcon::Critical);
         return;
     }

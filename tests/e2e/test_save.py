@@ -42,7 +42,25 @@ class SaveTool(unittest.TestCase):
                 with Session(1280, 1024, wm=wm) as s, tempfile.TemporaryDirectory() as out:
                     self.run_save(s, os.path.join(out, "cut"))
 
-    def run_save(self, s, path):
+    def test_save_through_a_dangling_link(self):
+        # As the shell's ">" does: the link stays and the file it names is
+        # created, in another folder.
+        for wm in (False, True):
+            with self.subTest("openbox" if wm else "no window manager"):
+                with Session(1280, 1024, wm=wm) as s, tempfile.TemporaryDirectory() as out:
+                    os.mkdir(os.path.join(out, "pictures"))
+                    link = os.path.join(out, "link.bmp")
+                    target = os.path.join(out, "pictures", "new.bmp")
+                    os.symlink(os.path.join("pictures", "new.bmp"), link)
+                    expected = self.run_save(s, link, check_file=False)
+                    self.assertTrue(os.path.islink(link), "the link was replaced")
+                    self.assertEqual(sorted(os.listdir(out)), ["link.bmp", "pictures"])
+                    self.assertEqual(os.listdir(os.path.join(out, "pictures")), ["new.bmp"])
+                    with Image.open(target) as saved:
+                        self.assertEqual(saved.format, "BMP")
+                        self.assertIsNone(differences(saved.convert("RGB"), expected))
+
+    def run_save(self, s, path, check_file=True):
         desktop = s.pattern()
         s.set_background(desktop)
         program = s.start()
@@ -95,6 +113,8 @@ class SaveTool(unittest.TestCase):
         s.wait_no_window("^ 保存")
         self.assertTrue(program.running())
 
+        if not check_file:
+            return expected
         with Image.open(path) as saved:
             self.assertEqual(saved.format, "BMP")
             self.assertEqual(saved.size, expected.size)

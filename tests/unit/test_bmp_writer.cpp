@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,71 @@ TEST(BmpWriter, FollowsASymbolicLink)
     EXPECT_EQ(readAll(real), platform::encodeBmp(img));
 }
 
+// Links are followed as the shell's ">" follows them: the file at the end
+// of the chain gets the picture, created if it does not exist, and every
+// link stays a link.
+TEST(BmpWriter, WritesWhereTheLinksLead)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> links; // link, its target
+        const char *file;    // where the picture must land, below the folder
+        bool existed;
+    };
+    const Case cases[] = {
+        {"to a file", {{"link.bmp", "real.bmp"}}, "real.bmp", true},
+        {"dangling", {{"link.bmp", "new.bmp"}}, "new.bmp", false},
+        {"dangling, into a subfolder", {{"link.bmp", "sub/new.bmp"}}, "sub/new.bmp", false},
+        {"relative from a subfolder", {{"sub/link.bmp", "../new.bmp"}}, "new.bmp", false},
+        {"a chain, dangling at the end",
+         {{"link.bmp", "middle.bmp"}, {"middle.bmp", "sub/end.bmp"}}, "sub/end.bmp", false},
+        {"absolute", {{"link.bmp", "@/sub/abs.bmp"}}, "sub/abs.bmp", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        if (c.existed)
+            writeFile(dir.filePath(QString::fromUtf8(c.file)), "old");
+        for (const auto &[link, target] : c.links) {
+            QString to = QString::fromUtf8(target);
+            to.replace(QLatin1Char('@'), dir.path());
+            ASSERT_EQ(::symlink(QFile::encodeName(to).constData(),
+                                QFile::encodeName(dir.filePath(QString::fromUtf8(link))).constData()),
+                      0);
+        }
+        const QImage img = picture(5, 3);
+        ASSERT_TRUE(platform::writeBmp(img, dir.filePath(QString::fromUtf8(c.links[0].first))));
+        EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8(c.file))), platform::encodeBmp(img));
+        for (const auto &[link, target] : c.links)
+            EXPECT_TRUE(QFileInfo(dir.filePath(QString::fromUtf8(link))).isSymLink()) << link;
+    }
+}
+
+// Without the right to add a file to the folder, a file that may be written
+// is written in place: the save succeeds and nothing else appears.
+TEST(BmpWriter, WritesInPlaceInAFolderThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    QDir(dir.path()).mkdir(QStringLiteral("ro"));
+    const QString path = folder + QStringLiteral("/keep.bmp");
+    writeFile(path, "read-only folder", 0666);
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    const QImage img = picture(9, 4);
+    bool ok = false;
+    {
+        AsOrdinaryUser user;
+        ok = platform::writeBmp(img, path);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(readAll(path), platform::encodeBmp(img));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bmp"});
+}
+
 struct Failure
 {
     const char *name;
@@ -246,14 +313,6 @@ INSTANTIATE_TEST_SUITE_P(
                     return r + QStringLiteral("/keep.bmp");
                 },
                 true},
-        Failure{"folder_cannot_be_written",
-                [](const QString &r) {
-                    QDir(r).mkdir(QStringLiteral("ro"));
-                    writeFile(r + QStringLiteral("/ro/keep.bmp"), "read-only folder", 0666);
-                    ::chmod(QFile::encodeName(r + QStringLiteral("/ro")).constData(), 0555);
-                    return r + QStringLiteral("/ro/keep.bmp");
-                },
-                true},
         Failure{"new_file_in_a_folder_that_cannot_be_written",
                 [](const QString &r) {
                     QDir(r).mkdir(QStringLiteral("ro"));
@@ -264,7 +323,34 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"disk_full_replacing",
                 [](const QString &r) { return r + QStringLiteral("/keep.bmp"); }, false, true},
         Failure{"disk_full_new_file",
-                [](const QString &r) { return r + QStringLiteral("/new.bmp"); }, false, true}),
+                [](const QString &r) { return r + QStringLiteral("/new.bmp"); }, false, true},
+        Failure{"loop_of_links",
+                [](const QString &r) {
+                    QFile::link(r + QStringLiteral("/b.bmp"), r + QStringLiteral("/a.bmp"));
+                    QFile::link(r + QStringLiteral("/a.bmp"), r + QStringLiteral("/b.bmp"));
+                    return r + QStringLiteral("/a.bmp");
+                }},
+        Failure{"dangling_link_into_a_missing_folder",
+                [](const QString &r) {
+                    QFile::link(r + QStringLiteral("/missing/new.bmp"),
+                                r + QStringLiteral("/link.bmp"));
+                    return r + QStringLiteral("/link.bmp");
+                }},
+        Failure{"dangling_link_into_a_folder_that_cannot_be_written",
+                [](const QString &r) {
+                    QDir(r).mkdir(QStringLiteral("ro"));
+                    ::chmod(QFile::encodeName(r + QStringLiteral("/ro")).constData(), 0555);
+                    QFile::link(r + QStringLiteral("/ro/new.bmp"), r + QStringLiteral("/link.bmp"));
+                    return r + QStringLiteral("/link.bmp");
+                },
+                true},
+        Failure{"link_to_a_file_that_cannot_be_written",
+                [](const QString &r) {
+                    ::chmod(QFile::encodeName(r + QStringLiteral("/keep.bmp")).constData(), 0444);
+                    QFile::link(QStringLiteral("keep.bmp"), r + QStringLiteral("/link.bmp"));
+                    return r + QStringLiteral("/link.bmp");
+                },
+                true}),
     [](const ::testing::TestParamInfo<Failure> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Mouse input of a surface: Qt's events as the handlers' button, shift and
+// position codes, in the surface's unit.
+#include "platform/surface.h"
+
+#include "platform/device_pixels.h"
+
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int buttonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int heldCode(Qt::MouseButtons bs)
+{
+    return (bs & Qt::LeftButton ? 1 : 0) | (bs & Qt::RightButton ? 2 : 0)
+        | (bs & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
+        | (m & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+void Surface::MouseDown(int, int, float, float) {}
+void Surface::MouseMove(int, int, float, float) {}
+void Surface::MouseUp(int, int, float, float) {}
+void Surface::DblClick() {}
+
+QPointF Surface::pointerPosition(const QMouseEvent *event) const
+{
+    // The widget's own position is whole logical pixels, which at a
+    // fractional scale miss the device pixel under the pointer; the
+    // window's is exact. An event made up for this widget alone has no
+    // window position of its own.
+    const QPointF local = event->position();
+    const QPointF exact = event->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    if (std::abs(exact.x() - local.x()) < 1 && std::abs(exact.y() - local.y()) < 1)
+        return exact;
+    return local;
+}
+
+void Surface::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF pos = pointerPosition(event);
+    MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
+}
+
+void Surface::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF pos = pointerPosition(event);
+    MouseMove(heldCode(event->buttons()), shiftCode(event->modifiers()),
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointF pos = pointerPosition(event);
+    MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()),
+            pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
+}
+
+void Surface::mouseDoubleClickEvent(QMouseEvent *)
+{
+    DblClick();
+}
+
+} // namespace platform
