@@ -26,7 +26,7 @@ Form1::Form1()
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setBackColor(0x00FFFFFFu);
-    setDrawStyle(6);
+    setDrawStyle(DrawInsideSolid);
     setCursor(Qt::CrossCursor);
     platform::place(this, 1065, 12285, 7170, 3195);
 
