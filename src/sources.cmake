@@ -123,6 +123,8 @@ set(TORVELIN_SOURCES
   # platform/wayland/: everything that speaks to a Wayland compositor
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
+  platform/wayland/kwin_source.cpp
+  platform/wayland/kwin_source.h
   platform/wayland/portal_source.cpp
   platform/wayland/portal_source.h
   platform/wayland/screen_host.cpp
