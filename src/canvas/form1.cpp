@@ -8,13 +8,17 @@
 #include "platform/geometry.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "platform/window_presence.h"
 #include "platform/window_stack.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 using platform::Colour;
 
@@ -103,14 +107,18 @@ void Form1::Form_Activate()
 
 void Form1::Form_DblClick()
 {
-    Form2 &palette = app::form2();
-    palette.setWindowState(palette.windowState() & ~Qt::WindowMinimized);
+    app::form2().recall();
 }
 
 void Form1::Timer1_Timer()
 {
     Form2 &palette = app::form2();
     palette.setVisible(true);
+    // Taken off the screen by someone else (unmapped, minimised by the
+    // window manager or a task bar), it comes back too; parked by the user
+    // with a double-click, it stays parked.
+    if (std::exchange(paletteTaken_, false) && !palette.parked())
+        platform::putBackOnScreen(&palette);
     watchPalette();
     // Nothing for this timer to do until the palette is hidden again.
     if (palette.isVisible())
@@ -127,6 +135,18 @@ void Form1::watchPalette()
     palette.setProperty("_tv_watched", true);
     palette.installEventFilter(this);
     connect(&palette, &QObject::destroyed, this, [this] { Timer1->setEnabled(true); });
+    platform::onTakenOffScreen(&palette, this, [this] {
+        paletteTaken_ = true;
+        Timer1->setEnabled(true);
+    });
+}
+
+// Closed by the window manager (Alt+F4), the canvas ends the program as
+// "終了" does: without it there is nothing left to draw on.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    app::End();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)

@@ -70,6 +70,7 @@ protected:
     void DblClick() override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void focusWindowChanged(QWindow *window);
@@ -78,4 +79,5 @@ private:
     void showPenColour();
 
     bool active_ = false; // the canvas is the program's active window
+    bool paletteTaken_ = false; // someone else took the palette off the screen
 };

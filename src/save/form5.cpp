@@ -3,6 +3,7 @@
 
 #include "app/forms.h"
 #include "platform/geometry.h"
+#include "platform/window_frame.h"
 #include "platform/window_stack.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,8 @@ Form5::Form5()
     installEventFilter(this);
     Picture1->installEventFilter(this);
     platform::keepAboveOthers(this);
+    // No title bar, but a border that sizes the window.
+    platform::requestWindowFrame(this, platform::WindowFrame::BorderOnly);
 }
 
 void Form5::Load() {}
