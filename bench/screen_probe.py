@@ -35,6 +35,28 @@ class _XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
+class _XRectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class _XDamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong), ("area", _XRectangle),
+                ("geometry", _XRectangle)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("damage", _XDamageNotifyEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+_XDamageReportDeltaRectangles = 1
+
+
 class Screen:
     """A connection of our own to an X display, for reading pixels."""
 
@@ -54,6 +76,42 @@ class Screen:
         if not self._dpy:
             raise RuntimeError("cannot open display " + display)
         self._root = self._x.XDefaultRootWindow(self._dpy)
+
+    def watch_drawing(self):
+        """Starts noting what is drawn anywhere on the screen (the Damage
+        extension on the root window sees every window's drawing)."""
+        self._damage_lib = ctypes.CDLL(ctypes.util.find_library("Xdamage"))
+        d = self._damage_lib
+        d.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_int)]
+        d.XDamageCreate.restype = ctypes.c_ulong
+        d.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        event, error = ctypes.c_int(), ctypes.c_int()
+        if not d.XDamageQueryExtension(self._dpy, ctypes.byref(event), ctypes.byref(error)):
+            raise RuntimeError("the X server has no Damage extension")
+        self._damage_event = event.value
+        self._x.XPending.argtypes = [ctypes.c_void_p]
+        self._x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        d.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong]
+        self._damage = d.XDamageCreate(self._dpy, self._root, _XDamageReportDeltaRectangles)
+        self._x.XSync(self._dpy, 0)
+
+    def drawn_areas(self):
+        """The rectangles (x, y, width, height) drawn since the last call."""
+        out = []
+        # Only drawing outside the damage already noted is reported: start
+        # afresh each time.
+        self._damage_lib.XDamageSubtract(self._dpy, self._damage, 0, 0)
+        self._x.XSync(self._dpy, 0)
+        event = _XEvent()
+        while self._x.XPending(self._dpy):
+            self._x.XNextEvent(self._dpy, ctypes.byref(event))
+            if event.type == self._damage_event:
+                a = event.damage.area
+                out.append((a.x, a.y, a.width, a.height))
+        return out
 
     def close(self):
         if self._dpy:

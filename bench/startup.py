@@ -5,9 +5,10 @@
     /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm]
 
 For each screen size, on a private Xvfb with a full-screen picture as the
-desktop: the time from exec to the palette painted over the canvas (the
-canvas is up before the palette can be: the palette appears on the canvas
-timer's first tick), median of several runs; then the resident memory of
+desktop: the time from exec to the canvas painted (the first drawing that
+covers the screen, as the X server's Damage extension reports it) and to
+the palette painted over it (the palette appears on the canvas timer's
+first tick), medians of several runs; then the resident memory of
 the idle program a second later. After each run the screen is checked once
 more: the canvas covers it with the frozen desktop.
 
@@ -27,18 +28,25 @@ SIZES = [(1920, 1080), (3840, 2160)]
 
 
 def one_run(session, screen, program):
-    """Starts the program, waits for it to be up; returns (seconds, memory
-    fields in KiB) and stops it."""
+    """Starts the program, waits for it to be up; returns (seconds to the
+    palette, seconds to the canvas, memory fields in KiB) and stops it."""
     # The server closes a finished run's windows when it notices the
     # connection gone: wait for the screen to be bare again.
     harness.wait_until(lambda: not screen.palette_up(), 10, "the last run's palette to go")
+    screen.drawn_areas()  # what the last run drew does not count
+    whole = session.width * session.height * 0.9
+    canvas_time = None
     start = time.perf_counter()
     proc = session.start(program=program)
-    while not screen.palette_up():
+    while True:
+        if canvas_time is None and any(w * h >= whole for _, _, w, h in screen.drawn_areas()):
+            canvas_time = time.perf_counter() - start
+        if canvas_time is not None and screen.palette_up():
+            break
         if not proc.running():
             raise RuntimeError("the program ended: " + proc.stderr())
         if time.perf_counter() - start > 30:
-            raise RuntimeError("the palette did not come up within 30 s")
+            raise RuntimeError("the program did not come up within 30 s")
         time.sleep(0.0005)
     elapsed = time.perf_counter() - start
     time.sleep(1.0)  # idle now: what it keeps
@@ -52,20 +60,22 @@ def one_run(session, screen, program):
                            % (frozen,))
     proc.proc.terminate()
     proc.wait(10)
-    return elapsed, memory
+    return elapsed, canvas_time, memory
 
 
 def measure(width, height, program, runs, wm):
     with harness.Session(width, height, wm=wm, timeout=600) as session:
         session.set_background(session.pattern())
         screen = Screen(session.display)
+        screen.watch_drawing()
         try:
             results = [one_run(session, screen, program) for _ in range(runs)]
         finally:
             screen.close()
     times = sorted(r[0] for r in results)
-    memory = {k: statistics.median(r[1][k] for r in results) for k in results[0][1]}
-    return times, memory
+    canvas = sorted(r[1] for r in results)
+    memory = {k: statistics.median(r[2][k] for r in results) for k in results[0][2]}
+    return times, canvas, memory
 
 
 def main():
@@ -81,10 +91,13 @@ def main():
     print("start-up of %s, %d runs per size, %s" % (
         program, args.runs, "under openbox" if args.wm else "no window manager"))
     for width, height in SIZES:
-        times, mem = measure(width, height, program, args.runs, args.wm)
+        times, canvas, mem = measure(width, height, program, args.runs, args.wm)
         ms = [t * 1000 for t in times]
-        print("%4dx%-4d  exec to painted: median %6.1f ms  (min %.1f, max %.1f)"
-              % (width, height, statistics.median(ms), ms[0], ms[-1]))
+        cms = [t * 1000 for t in canvas]
+        print("%4dx%-4d  exec to canvas painted:  median %6.1f ms  (min %.1f, max %.1f)"
+              % (width, height, statistics.median(cms), cms[0], cms[-1]))
+        print("           exec to palette painted: median %6.1f ms  (min %.1f, max %.1f)"
+              % (statistics.median(ms), ms[0], ms[-1]))
         print("           resident when idle: %6.1f MiB  (anon %.1f, file %.1f, shared %.1f;"
               " peak %.1f)" % (mem["VmRSS"] / 1024, mem["RssAnon"] / 1024,
                               mem["RssFile"] / 1024, mem["RssShmem"] / 1024,

@@ -4,10 +4,11 @@
 #include "app/forms.h"
 #include "canvas/eraser_picture.h"
 #include "palette/form2.h"
-#include "platform/desktop.h"
+#include "platform/event_watch.h"
 #include "platform/geometry.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "platform/screen_capture.h"
 #include "platform/window_presence.h"
 #include "platform/window_stack.h"
 
@@ -29,7 +30,7 @@ Form1::Form1()
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setBackColor(0x00FFFFFFu);
-    setDrawStyle(6);
+    setDrawStyle(DrawInsideSolid);
     setCursor(Qt::CrossCursor);
     platform::place(this, 1065, 12285, 7170, 3195);
 
@@ -66,7 +67,7 @@ void Form1::Load()
     Label1->setCaption(QString());
     setAutoRedraw(true);
     app::form2().setVisible(false); // creates the palette first
-    watchPalette();
+    wakeTimer1WhenPaletteHides();
     Picture1->setVisible(false);
     platform::Random::seedFromClock();
 }
@@ -75,7 +76,7 @@ void Form1::showCanvas()
 {
     // The capture the palette just took shows the desktop before any window
     // of ours appeared; the first activation copies that.
-    platform::holdDesktopPicture(platform::takeLastScreenGrab());
+    startPicture_ = platform::takeLastScreenGrab();
     platform::coverScreen(this);
     // The window system reports the activation some time after the window
     // is mapped, or never when no window manager focuses new windows. The
@@ -95,8 +96,10 @@ void Form1::showCanvas()
 
 void Form1::Form_Activate()
 {
-    // The desktop's device context, copied to the canvas's client origin.
-    const QImage desktop = platform::desktopPicture();
+    // The desktop's device context, copied to the canvas's client origin;
+    // the start-up picture stands for it once.
+    const QImage desktop =
+        startPicture_.isNull() ? platform::grabScreen() : std::exchange(startPicture_, QImage());
     if (!AutoRedraw()) {
         // The screen already shows these pixels: the copy would change nothing.
         return;
@@ -119,25 +122,34 @@ void Form1::Timer1_Timer()
     // with a double-click, it stays parked.
     if (std::exchange(paletteTaken_, false) && !palette.parked())
         platform::putBackOnScreen(&palette);
-    watchPalette();
+    wakeTimer1WhenPaletteHides();
     // Nothing for this timer to do until the palette is hidden again.
     if (palette.isVisible())
         Timer1->setEnabled(false);
 }
 
-void Form1::watchPalette()
+// Timer1 brings the palette back, so it runs only while the palette is
+// hidden or gone. Watching again (on every tick, or for a rebuilt palette)
+// replaces the earlier watch.
+void Form1::wakeTimer1WhenPaletteHides()
 {
     if (!app::form2Exists())
         return;
-    Form2 &palette = app::form2();
-    if (palette.property("_tv_watched").toBool())
-        return;
-    palette.setProperty("_tv_watched", true);
-    palette.installEventFilter(this);
-    connect(&palette, &QObject::destroyed, this, [this] { Timer1->setEnabled(true); });
-    platform::onTakenOffScreen(&palette, this, [this] {
+    QObject *palette = &app::form2();
+    platform::onEvents(
+        palette, {QEvent::Hide}, this,
+        [this, palette](QEvent *) {
+            // While the palette is being destroyed it is no longer a Form2,
+            // and its hide then needs nothing: the destroyed signal wakes
+            // the timer.
+            if (qobject_cast<Form2 *>(palette))
+                startTimer1();
+        },
+        "canvas.paletteHidden");
+    connect(palette, &QObject::destroyed, this, &Form1::startTimer1, Qt::UniqueConnection);
+    platform::onTakenOffScreen(&app::form2(), this, [this] {
         paletteTaken_ = true;
-        Timer1->setEnabled(true);
+        startTimer1();
     });
 }
 
@@ -149,14 +161,9 @@ void Form1::closeEvent(QCloseEvent *event)
     app::End();
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+void Form1::startTimer1()
 {
-    // Only the palette is watched. While it is being destroyed it is no
-    // longer a Form2, and its hide then needs nothing: the destroyed signal
-    // wakes the timer.
-    if (event->type() == QEvent::Hide && qobject_cast<Form2 *>(watched))
-        Timer1->setEnabled(true);
-    return platform::Surface::eventFilter(watched, event);
+    Timer1->setEnabled(true);
 }
 
 bool Form1::event(QEvent *event)
@@ -172,7 +179,9 @@ bool Form1::event(QEvent *event)
 
 void Form1::focusWindowChanged(QWindow *window)
 {
-    if (window && window != windowHandle())
+    // The canvas may lie inside another window of ours that covers the
+    // screen: that window's activation is the canvas's.
+    if (window && window != this->window()->windowHandle())
         active_ = false;
 }
 

@@ -5,7 +5,11 @@
 #include "platform/surface.h"
 #include "platform/timer.h"
 
+#include <QImage>
+
 #include <cstdint>
+
+class Form2;
 
 // The canvas: a borderless window over the whole screen that shows the
 // desktop as it was at start-up, and that the pointer tools draw on.
@@ -62,6 +66,7 @@ public:
     // Timer2 runs only while its tick can draw: "泡1" selected with one
     // button held. Called whenever the tool or PressCount changes.
     void updateTimer2();
+    void wakeTimer2WhenBubblesHeld(Form2 &palette);
 
 protected:
     void MouseDown(int button, int shift, float x, float y) override;
@@ -69,15 +74,16 @@ protected:
     void MouseUp(int button, int shift, float x, float y) override;
     void DblClick() override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void focusWindowChanged(QWindow *window);
-    void watchPalette();
+    void wakeTimer1WhenPaletteHides();
+    void startTimer1();
     void newBubble();
     void showPenColour();
 
     bool active_ = false; // the canvas is the program's active window
     bool paletteTaken_ = false; // someone else took the palette off the screen
+    QImage startPicture_; // the desktop at start-up, until the first activation copies it
 };

@@ -133,12 +133,15 @@ void Form2::Load()
     LineWidth = std::int16_t(HScroll1->Value());
     app::form1().setDrawWidth(LineWidth);
     Label2->setCaption(QString::number(LineWidth));
-    Option1->setValue(true);
+    Option1->setValue(true); // "普通"
     Command4->setVisible(true);
     platform::Random::seedFromClock();
     Command1->setBackColor(0x00C0C0FFu);
     platform::setTopmost(this);
-    followCanvas();
+    Form1 &canvas = app::form1();
+    Picture1->setBackColor(canvas.ForeColor()); // the swatch shows the pen colour
+    wakeTimer1WhenSelectionStrays();
+    canvas.wakeTimer2WhenBubblesHeld(*this);
 }
 
 void Form2::recall()

@@ -76,6 +76,6 @@ protected:
 private:
     bool parked_ = false;
     void buildControls();
-    void followCanvas();
     void updateTimer1();
+    void wakeTimer1WhenSelectionStrays();
 };

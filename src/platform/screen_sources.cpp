@@ -2,6 +2,7 @@
 #include "platform/screen_sources.h"
 
 #include "platform/qt_screen_source.h"
+#include "platform/wayland/session.h"
 #include "platform/x11/session.h"
 
 #include <memory>
@@ -25,6 +26,7 @@ Sources availableSources()
             sources.push_back(std::move(source));
     };
     add(x11::makeScreenSource());
+    add(wayland::makeScreenSource());
     add(std::make_unique<QtScreenSource>());
     return sources;
 }

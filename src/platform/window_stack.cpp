@@ -2,7 +2,10 @@
 #include "platform/window_stack.h"
 
 #include "platform/event_watch.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
+#include "platform/window_buffer.h"
 #include "platform/x11/window_hints.h"
 
 #include <QGuiApplication>
@@ -142,6 +145,11 @@ void setTopmost(QWidget *window)
 {
     if (!window)
         return;
+    // A Wayland client cannot keep a window above others: the host does.
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
     auto &list = topmost();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
@@ -154,6 +162,10 @@ void keepAboveOthers(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     auto &list = dialogs();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
     list.emplace_back(window);
@@ -167,10 +179,16 @@ void coverScreen(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::cover(window);
+        return;
+    }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
     watchCover(window);
+    // A hidden cover holds a whole screen of pixels for nothing.
+    releaseBufferWhenHidden(window);
     auto &list = covers();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     if (std::find(list.begin(), list.end(), window) == list.end())
@@ -179,6 +197,10 @@ void coverScreen(QWidget *window)
 
 void raiseTopmost()
 {
+    if (onWayland()) {
+        host::raiseFramed();
+        return;
+    }
     auto &list = topmost();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     for (const auto &w : list)
@@ -192,6 +214,12 @@ namespace platform {
 
 void focusNewWindow(QWidget *window)
 {
+    if (onWayland()) {
+        // The compositor focuses new windows; inside the host, nobody does.
+        if (host::hosts(window))
+            host::focus(window);
+        return;
+    }
     if (window && !windowArrangement().managed())
         window->activateWindow();
 }
@@ -200,6 +228,15 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        window->show();
+        host::raiseFramed(window);
+        if (host::hosts(window))
+            host::focus(window);
+        else
+            window->activateWindow();
+        return;
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -2,6 +2,7 @@
 #include "save/form5.h"
 
 #include "app/forms.h"
+#include "platform/event_watch.h"
 #include "platform/geometry.h"
 #include "platform/window_frame.h"
 #include "platform/window_stack.h"
@@ -20,8 +21,7 @@ Form5::Form5()
     Picture1->onDblClick = [this] { Picture1_DblClick(); };
 
     Timer1 = new platform::Timer(Picture1, 5, true, [this] { Timer1_Timer(); });
-    installEventFilter(this);
-    Picture1->installEventFilter(this);
+    wakeTimer1WhenSizesChange();
     platform::keepAboveOthers(this);
     // No title bar, but a border that sizes the window.
     platform::requestWindowFrame(this, platform::WindowFrame::BorderOnly);
@@ -41,17 +41,11 @@ void Form5::Timer1_Timer()
 // A tick can only change something after the picture or the window changed
 // size or the window came up, so the timer runs from then until it has
 // fitted the window again, and the idle program does not wake for it.
-bool Form5::eventFilter(QObject *watched, QEvent *event)
+void Form5::wakeTimer1WhenSizesChange()
 {
-    switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Show:
-        Timer1->setEnabled(true);
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    for (QObject *watched : {static_cast<QObject *>(this), static_cast<QObject *>(Picture1)})
+        platform::onEvents(watched, {QEvent::Resize, QEvent::Show}, this,
+                           [this](QEvent *) { Timer1->setEnabled(true); });
 }
 
 void Form5::Picture1_DblClick()

@@ -28,5 +28,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wakeTimer1WhenSizesChange();
 };

@@ -65,4 +65,26 @@ TEST_F(Teardown, ClosedPaletteIsRebuiltByTheCanvasTimer)
     EXPECT_EQ(app::form2().HScroll1->Value(), 1);
 }
 
+// The canvas timer that brings the palette back sleeps while the palette is
+// up, and wakes each time it is hidden or closed, a rebuilt palette too.
+TEST_F(Teardown, HidingOrClosingThePaletteWakesTheCanvasTimer)
+{
+    app::startUp();
+    for (int round = 0; round < 2; ++round) {
+        for (int hide = 0; hide < 2; ++hide) {
+            app::form1().Timer1->tick();
+            ASSERT_TRUE(app::form2().isVisible());
+            EXPECT_FALSE(app::form1().Timer1->Enabled()) << round << hide;
+            app::form2().hide();
+            EXPECT_TRUE(app::form1().Timer1->Enabled()) << round << hide;
+        }
+        app::form1().Timer1->tick();
+        app::form1().Timer1->setEnabled(false);
+        app::form2().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(app::form2Exists());
+        EXPECT_TRUE(app::form1().Timer1->Enabled()) << round;
+    }
+}
+
 } // namespace
