@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen_capture.h"
 
+#include "platform/device_pixels.h"
+#include "platform/native_screen.h"
+#include "platform/rounding.h"
 #include "platform/screen_sources.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <utility>
 
@@ -25,7 +29,7 @@ Captures &captures()
 
 QImage grabFromSystem()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = homeScreen();
     if (!screen)
         return {};
     return screenSource().grab(screen);
@@ -47,6 +51,14 @@ QImage grabScreen()
 QImage takeLastScreenGrab()
 {
     return std::exchange(captures().last, QImage());
+}
+
+QPoint clientToDesktop(const QWidget *window)
+{
+    const QPoint global = window->mapToGlobal(QPoint(0, 0));
+    const ScreenPixels home = ScreenPixels::of(homeScreen());
+    return QPoint(roundHalfEven(home.toDeviceX(global.x())) - home.device.x(),
+                  roundHalfEven(home.toDeviceY(global.y())) - home.device.y());
 }
 
 void setScreenGrabber(std::function<QImage()> grabber)

@@ -15,7 +15,8 @@ void setTopmost(QWidget *window);
 // windows (the screen covers included) whenever it is shown, but not kept
 // above other programs' windows.
 void keepAboveOthers(QWidget *window);
-// Makes a borderless window cover the whole (primary) screen. Maximise and
+// Makes a borderless window cover the whole home screen (the primary
+// monitor, see homeScreen()), to the device pixel. Maximise and
 // full-screen requests are not relied on: nobody honours them without a
 // window manager, and a full-screen window can hide topmost ones.
 void coverScreen(QWidget *window);
