@@ -102,6 +102,10 @@ set(TORVELIN_SOURCES
   platform/window_arrangements.cpp
   platform/window_buffer.cpp
   platform/window_buffer.h
+  platform/window_frame.cpp
+  platform/window_frame.h
+  platform/window_presence.cpp
+  platform/window_presence.h
   platform/window_stack.cpp
   platform/window_stack.h
 
@@ -117,6 +121,8 @@ set(TORVELIN_SOURCES
   platform/x11/session.h
   platform/x11/unchanged_screen.cpp
   platform/x11/unchanged_screen.h
+  platform/x11/window_hints.cpp
+  platform/x11/window_hints.h
   platform/x11/x11_screen_source.cpp
   platform/x11/x11_window_arrangement.cpp
 
