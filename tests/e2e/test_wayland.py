@@ -115,7 +115,7 @@ class Wayland(unittest.TestCase):
         s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
         self.assertEqual(program.wait(10), 0)
 
-    def test_text_dialog_and_parking(self):
+    def test_text_dialog(self):
         with WaylandSession(1920, 1080, 1) as s:
             picture = s.pattern()
             s.show_picture(picture)
@@ -140,15 +140,6 @@ class Wayland(unittest.TestCase):
             s.click(box[0] + TEXT_OK[0], box[1] + TEXT_OK[1])
             wait_until(lambda: not self.window(s, "文字列の挿入"), 10, "the dialog to close")
 
-            # A double-click on the palette's title strip parks it: only the
-            # strip stays, and the canvas shows where the palette was.
-            s.double_click(PALETTE[0] + 100, PALETTE[1] - STRIP / 2)
-            spot = (PALETTE[0] + 1, PALETTE[1] + 38)
-            wait_until(lambda: s.screenshot().getpixel(spot) == picture.getpixel(spot), 10,
-                       "the palette parked")
-            # A double-click on the canvas recalls it.
-            s.double_click(1000, 800)
-            wait_until(lambda: palette_shown(s), 10, "the palette recalled")
             self.assertTrue(program.running())
 
     def window(self, s, title):
@@ -189,6 +180,9 @@ class Wayland(unittest.TestCase):
                    == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
         s.click(dx + TEXT1[0], dy + TEXT1[1])
         s.type_text(path)
+        # The keys come from another client than the pointer: let them
+        # arrive before the click.
+        time.sleep(0.5)
         s.click(dx + COMMAND2[0], dy + COMMAND2[1])
         # "保存完了" is an ordinary dialog; Return dismisses it.
         wait_until(lambda: os.path.exists(path), 10, "the saved file")

@@ -395,9 +395,10 @@ class WaylandSession(harness.Lifetime):
         self._pointer_command("up %d" % button)
 
     def double_click(self, x, y, button=1):
-        self.click(x, y, button)
-        time.sleep(0.05)
-        self.click(x, y, button)
+        self.move(x, y)
+        for _ in range(2):
+            self._pointer_command("down %d" % button)
+            self._pointer_command("up %d" % button)
 
     def drag(self, points, button=1, step_delay=0.01):
         points = list(points)
