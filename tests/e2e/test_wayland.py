@@ -142,6 +142,23 @@ class Wayland(unittest.TestCase):
 
             self.assertTrue(program.running())
 
+    def test_park_and_recall_the_palette(self):
+        with WaylandSession(1920, 1080, 1) as s:
+            picture = s.pattern()
+            s.show_picture(picture)
+            program = s.start()
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            # A double-click on the palette's title strip parks it: only the
+            # strip stays, and the canvas shows where the palette was.
+            s.double_click(PALETTE[0] + 100, PALETTE[1] - STRIP / 2)
+            spot = (PALETTE[0] + 1, PALETTE[1] + 38)
+            wait_until(lambda: s.screenshot().getpixel(spot) == picture.getpixel(spot), 10,
+                       "the palette parked")
+            # A double-click on the canvas recalls it.
+            s.double_click(1000, 800)
+            wait_until(lambda: palette_shown(s), 10, "the palette recalled")
+            self.assertTrue(program.running())
+
     def window(self, s, title):
         return next((w for w in s.windows() if w[0] == title), None)
 

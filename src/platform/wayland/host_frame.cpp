@@ -4,6 +4,8 @@
 #include "platform/event_watch.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -151,6 +153,13 @@ void Frame::mouseDoubleClickEvent(QMouseEvent *event)
     if (!window_ || event->button() != Qt::LeftButton
         || (closable() && closeBox().contains(event->position().toPoint())))
         return;
+    // One double-click can arrive twice (Qt 6.4 on a wlroots compositor
+    // reports it for the second press and again for the next event): the
+    // repeat within the double-click time would undo it.
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (lastDoubleClick_.isValid() && lastDoubleClick_.elapsed() < interval)
+        return;
+    lastDoubleClick_.start();
     // A parked window comes back, as from a task bar.
     if (window_->windowState() & Qt::WindowMinimized) {
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);

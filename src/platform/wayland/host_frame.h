@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +43,7 @@ private:
     QPoint grab_;        // where the strip was pressed, in frame pixels
     bool dragging_ = false;
     bool placing_ = false; // the frame is moving the window itself
+    QElapsedTimer lastDoubleClick_;
 };
 
 } // namespace platform::host
