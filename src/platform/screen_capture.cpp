@@ -3,6 +3,7 @@
 
 #include "platform/desktop.h"
 #include "platform/screen_sources.h"
+#include "platform/x11/early_grab.h"
 
 #include <QGuiApplication>
 
@@ -34,6 +35,12 @@ QImage grabScreen()
     if (!img.isNull())
         noteScreenGrab(img);
     return img;
+}
+
+void startEarlyScreenGrab()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        x11::startEarlyGrab();
 }
 
 void setScreenGrabber(std::function<QImage()> g)

@@ -11,6 +11,11 @@ namespace platform {
 // image when the system gives none.
 QImage grabScreen();
 
+// Starts taking the first picture of the screen while the program loads its
+// windows, on window systems where that is possible. Call it once the
+// toolkit runs, before any window of the program is shown.
+void startEarlyScreenGrab();
+
 // Tests and the fault injector replace where pictures of the screen come from.
 void setScreenGrabber(std::function<QImage()> grabber);
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/x11/early_grab.h"
 #include "platform/x11/session.h"
 #include "platform/x11/unchanged_screen.h"
 
@@ -45,7 +46,10 @@ public:
             if (QImage last = unchanged_->lastIfUnchanged(area); !last.isNull())
                 return last;
         }
-        QImage out = grabArea(dpy_, root, area, attr.visual, attr.depth);
+        // The first picture was most likely taken while the program loaded.
+        QImage out = takeEarlyGrab(area);
+        if (out.isNull())
+            out = grabArea(dpy_, root, area, attr.visual, attr.depth);
         if (!out.isNull() && unchanged_)
             unchanged_->remember(out, area);
         return out;
