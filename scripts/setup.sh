@@ -16,6 +16,9 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
+  # Wayland: Qt's platform for it, the client library and the protocol
+  # code generator (the wlroots protocols are described in the source tree)
+  qt6-wayland libwayland-dev
   fonts-noto-cjk
 )
 
@@ -24,6 +27,10 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   python3 python3-pil
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
+  # the Wayland end-to-end tests: a headless compositor, its screenshots
+  # and keyboard, and the desktop portal with what it needs
+  sway grim wtype util-linux passwd
+  dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr pipewire
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

@@ -13,7 +13,10 @@
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM")));
+    // A Wayland session runs on the compositor itself: through XWayland the
+    // program would see only its own windows.
+    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"),
+                                                       platform::waylandSession()));
     if (const QByteArray problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;

@@ -7,24 +7,27 @@ namespace app {
 
 namespace {
 
-bool supported(const QByteArray &name)
+bool supported(const QByteArray &name, bool waylandSession)
 {
-    return name == "xcb";
+    return name == "xcb" || (waylandSession && name == "wayland");
 }
 
 } // namespace
 
-QByteArray chooseWindowSystem(const QByteArray &requested)
+QByteArray chooseWindowSystem(const QByteArray &requested, bool waylandSession)
 {
     QList<QByteArray> kept;
     for (const QByteArray &entry : requested.split(';')) {
         // "name:option=value,...": the options are settings of one program,
         // not the desktop's choice of window system.
-        const QByteArray name = entry.left(entry.indexOf(':')).trimmed();
-        if (supported(name) && !kept.contains(name))
+        const qsizetype colon = entry.indexOf(':');
+        const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed();
+        if (supported(name, waylandSession) && !kept.contains(name))
             kept.append(name);
     }
-    return kept.isEmpty() ? QByteArrayLiteral("xcb") : kept.join(';');
+    if (kept.isEmpty())
+        return waylandSession ? QByteArrayLiteral("wayland") : QByteArrayLiteral("xcb");
+    return kept.join(';');
 }
 
 } // namespace app

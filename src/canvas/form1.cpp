@@ -26,7 +26,7 @@ Form1::Form1()
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setBackColor(0x00FFFFFFu);
-    setDrawStyle(6);
+    setDrawStyle(DrawInsideSolid);
     setCursor(Qt::CrossCursor);
     platform::place(this, 1065, 12285, 7170, 3195);
 
@@ -157,7 +157,9 @@ bool Form1::event(QEvent *event)
 
 void Form1::focusWindowChanged(QWindow *window)
 {
-    if (window && window != windowHandle())
+    // The canvas may lie inside another window of ours that covers the
+    // screen: that window's activation is the canvas's.
+    if (window && window != this->window()->windowHandle())
         active_ = false;
 }
 

@@ -15,12 +15,12 @@ using platform::roundHalfEven;
 void Form1::Form_MouseDown(int button, int, float x, float y)
 {
     Form2 &palette = app::form2();
-    if (palette.Option14->Value()) {
+    if (palette.Option14->Value()) { // "文字"
         // The text label's top-left jumps to the pointer.
         platform::setTop(Label1, y);
         platform::setLeft(Label1, x);
     }
-    if (palette.Option12->Value()) {
+    if (palette.Option12->Value()) { // "スポイト"
         const std::int64_t picked = Point(x, y);
         if (picked >= 0)
             setForeColor(platform::Colour(picked));
@@ -33,20 +33,20 @@ void Form1::Form_MouseDown(int button, int, float x, float y)
     palette.show();
     StartX = roundHalfEven(x);
     StartY = roundHalfEven(y);
-    if (palette.Option4->Value())
+    if (palette.Option4->Value()) // "消しゴム"
         Picture1->setVisible(true);
-    if (palette.Option10->Value()) {
+    if (palette.Option10->Value()) { // "泡2"
         newBubble();
         Circle(x, y, BubbleR);
-        setFillStyle(1);
+        setFillStyle(FillTransparent);
     }
-    if (palette.Option2->Value())
-        setDrawStyle(2);
+    if (palette.Option2->Value()) // "鎖線"
+        setDrawStyle(DrawDot);
     if (button == 1)
         ++PressCount;
     if (button == 2)
         PressCount = 2;
-    if (palette.Option5->Value()) {
+    if (palette.Option5->Value()) { // "スプレー"
         Timer3->setEnabled(true);
         SprayX = roundHalfEven(x);
         SprayY = roundHalfEven(y);
@@ -66,38 +66,38 @@ void Form1::Form_MouseMove(int button, int, float x, float y)
     palette.Picture1->setBackColor(ForeColor());
     if (!PenDown)
         return;
-    if (palette.Option1->Value())
+    if (palette.Option1->Value()) // "普通"
         LineTo(x, y);
-    if (palette.Option11->Value()) {
+    if (palette.Option11->Value()) { // "グラデーション"
         // Red and blue follow x, green follows y; RGB keeps channels in range.
         const int xs = roundHalfEven(double(x) / 20);
         const int ys = roundHalfEven(double(y) / 20);
         LineTo(x, y, platform::RGB(xs, ys, xs));
     }
-    if (palette.Option8->Value())
+    if (palette.Option8->Value()) // "多色線"
         LineTo(x, y, RandomColour());
-    if (palette.Option4->Value()) {
+    if (palette.Option4->Value()) { // "消しゴム"
         // Moving the eraser repaints what it uncovers from the frozen picture.
         platform::setTop(Picture1, y);
         platform::setLeft(Picture1, x);
-        setDrawStyle(5);
+        setDrawStyle(DrawTransparent);
     }
     setAutoRedraw(false);
-    if (palette.Option10->Value()) {
+    if (palette.Option10->Value()) { // "泡2"
         newBubble();
         Circle(x, y, BubbleR, RandomColour());
         if (button == 2)
             Circle(x, y, BubbleR);
     }
-    if (palette.Option2->Value()) {
-        setDrawStyle(1);
+    if (palette.Option2->Value()) { // "鎖線"
+        setDrawStyle(DrawDash);
         LineTo(x, y);
     }
-    if (palette.Option3->Value()) {
-        setDrawStyle(2);
+    if (palette.Option3->Value()) { // "点線"
+        setDrawStyle(DrawDot);
         LineTo(x, y);
     }
-    if (palette.Option5->Value()) {
+    if (palette.Option5->Value()) { // "スプレー"
         SprayX = roundHalfEven(x);
         SprayY = roundHalfEven(y);
     }
@@ -107,17 +107,17 @@ void Form1::Form_MouseUp(int button, int, float x, float y)
 {
     PenDown = false;
     Form2 &palette = app::form2();
-    if (palette.Option6->Value())
+    if (palette.Option6->Value()) // "直線"
         Line(float(StartX), float(StartY), x, y);
     Picture1->setVisible(false);
-    if (palette.Option9->Value() && button == 2)
+    if (palette.Option9->Value() && button == 2) // "四角形"
         Line(float(StartX), float(StartY), x, y, RandomColour(), LineMode::Box);
-    if (palette.Option9->Value() && button == 1)
+    if (palette.Option9->Value() && button == 1) // "四角形"
         Line(float(StartX), float(StartY), x, y, palette.CommonDialog1->Color, LineMode::Box);
     PressCount = 0;
     Timer3->setEnabled(false);
-    if (palette.Option12->Value()) {
-        palette.Option1->setValue(true); // back to the plain pen, style 0
+    if (palette.Option12->Value()) { // "スポイト"
+        palette.Option1->setValue(true); // "普通": back to the plain pen, style 0
         PickCount = 0;
     }
     updateTimer2();

@@ -22,13 +22,13 @@ void Form1::Timer2_Timer()
 {
     Form2 &palette = app::form2();
     palette.Picture1->setBackColor(ForeColor());
-    const bool bubbles = palette.Option7->Value();
+    const bool bubbles = palette.Option7->Value(); // "泡1"
     if (bubbles && PressCount == 2)
-        setFillStyle(0);
+        setFillStyle(FillSolid);
     newBubble();
     if (bubbles && PressCount == 1) {
         Circle(BubbleX, BubbleY, BubbleR, RandomColour());
-        setFillStyle(1);
+        setFillStyle(FillTransparent);
     }
     if (bubbles && PressCount == 2)
         Circle(BubbleX, BubbleY, BubbleR, palette.CommonDialog1->Color);
@@ -55,7 +55,7 @@ void Form1::newBubble()
 void Form1::updateTimer2()
 {
     const bool held = PressCount == 1 || PressCount == 2;
-    Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value());
+    Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value()); // "泡1"
 }
 
 // Timer2 runs only while "泡1" is held with one button: checked again when a

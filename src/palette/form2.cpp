@@ -132,7 +132,7 @@ void Form2::Load()
     LineWidth = std::int16_t(HScroll1->Value());
     app::form1().setDrawWidth(LineWidth);
     Label2->setCaption(QString::number(LineWidth));
-    Option1->setValue(true);
+    Option1->setValue(true); // "普通"
     Command4->setVisible(true);
     platform::Random::seedFromClock();
     Command1->setBackColor(0x00C0C0FFu);

@@ -12,7 +12,7 @@ void Form2::Option13_Click()
 {
     Form1A &selection = app::form1A();
     CaptureScreen({selection.picImage, selection.picView});
-    if (Option13->Value()) {
+    if (Option13->Value()) { // "保存"
         // Shown without taking the focus: a window manager stacks a focused
         // screen-sized window above every other, the palette included.
         selection.show();

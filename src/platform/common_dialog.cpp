@@ -120,7 +120,7 @@ void CommonDialog::ShowFont()
         FontBold = f->font.bold();
         FontItalic = f->font.italic();
         FontSize = float(f->font.pointSizeF());
-        if (Flags & 256)
+        if (Flags & kFontEffects)
             Color = f->colour;
     }
 }

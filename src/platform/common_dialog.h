@@ -35,6 +35,12 @@ public:
     QString Filter; // "description|pattern|..." pairs
     int Flags = 0;
 
+    // Flags of the font chooser, added together: which fonts it lists, and
+    // whether it offers effects, the font colour among them.
+    static constexpr int kScreenFonts = 1;
+    static constexpr int kPrinterFonts = 2;
+    static constexpr int kFontEffects = 256;
+
     void ShowColor();
     void ShowFont();
     void ShowSave();

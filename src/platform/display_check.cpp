@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display_check.h"
 
+#include "platform/wayland/wayland_display.h"
 #include "platform/x11/session.h"
 
 namespace platform {
@@ -8,8 +9,21 @@ namespace platform {
 QByteArray displayProblem()
 {
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
-        return {};
-    return x11::displayProblem();
+        return {}; // a compositor that answered, or Qt's own platforms
+    const QByteArray x11 = x11::displayProblem();
+    if (x11.isEmpty())
+        return x11;
+    if (!qgetenv("WAYLAND_DISPLAY").isEmpty())
+        return x11 + ", and " + waylandDisplayProblem();
+    if (qgetenv("DISPLAY").isEmpty())
+        return "no display: neither WAYLAND_DISPLAY nor DISPLAY is set "
+               "(start it in a desktop session)";
+    return x11;
+}
+
+bool waylandSession()
+{
+    return !qgetenv("WAYLAND_DISPLAY").isEmpty() && waylandDisplayProblem().isEmpty();
 }
 
 } // namespace platform

@@ -12,4 +12,7 @@ namespace platform {
 // reach a display; this says so plainly instead.
 QByteArray displayProblem();
 
+// Whether a Wayland compositor (WAYLAND_DISPLAY) answers.
+bool waylandSession();
+
 } // namespace platform

@@ -37,6 +37,19 @@ class Surface : public QWidget
 public:
     enum class Unit { Twips, Pixels };
     enum class LineMode { Plain, Box, FilledBox };
+    // DrawStyle values: how lines and outlines are drawn. The dashed and
+    // dotted styles show only at DrawWidth 1; wider lines are solid.
+    enum DrawStyleValue : int {
+        DrawSolid = 0,
+        DrawDash = 1,
+        DrawDot = 2,
+        DrawDashDot = 3,
+        DrawDashDotDot = 4,
+        DrawTransparent = 5, // lines and outlines draw nothing
+        DrawInsideSolid = 6, // a wide outline stays inside its shape
+    };
+    // FillStyle values: whether boxes and circles are filled with FillColor.
+    enum FillStyleValue : int { FillSolid = 0, FillTransparent = 1 };
 
     explicit Surface(Unit unit, QWidget *parent = nullptr);
     ~Surface() override;
@@ -164,8 +177,8 @@ private:
     Colour backColor_ = kSystemWindowBackground;
     Colour fillColor_ = 0x00000000u;
     int drawWidth_ = 1;
-    int drawStyle_ = 0;
-    int fillStyle_ = 1;
+    int drawStyle_ = DrawSolid;
+    int fillStyle_ = FillTransparent;
     float currentX_ = 0;
     float currentY_ = 0;
     bool autoRedraw_ = false;

@@ -57,7 +57,7 @@ QRgb rgbOf(Colour c)
 
 bool dashed(int style)
 {
-    return style >= 1 && style <= 4;
+    return style >= Surface::DrawDash && style <= Surface::DrawDashDotDot;
 }
 
 // Where a pen `width` pixels wide is centred on the pixel it is put at: the
@@ -118,7 +118,7 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
     dashEndX_ = bx;
     dashEndY_ = by;
     dashPhase_ = phase + std::max(std::abs(bx - ax), std::abs(by - ay));
-    if (style == 5)
+    if (style == DrawTransparent)
         return;
 
     const int w = drawWidth_;
@@ -145,9 +145,9 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
 void Surface::drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                       std::int64_t y2, QRgb colour)
 {
-    if (fillStyle_ == 0)
+    if (fillStyle_ == FillSolid)
         raster::box(t, x1, y1, x2, y2, rgbOf(fillColor_));
-    if (drawStyle_ == 5)
+    if (drawStyle_ == DrawTransparent)
         return;
     const int w = drawWidth_;
     if (w == 1) {
@@ -158,8 +158,8 @@ void Surface::drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::
     }
     // A wide frame is centred on the box's edge pixels; inside solid keeps
     // it within the box.
-    const std::int64_t before = drawStyle_ == 6 ? 0 : (w - 1) / 2;
-    const std::int64_t after = drawStyle_ == 6 ? 0 : w / 2;
+    const std::int64_t before = drawStyle_ == DrawInsideSolid ? 0 : (w - 1) / 2;
+    const std::int64_t after = drawStyle_ == DrawInsideSolid ? 0 : w / 2;
     const std::int64_t ox1 = x1 - before, oy1 = y1 - before, ox2 = x2 + after, oy2 = y2 + after;
     raster::band(t, ox1, oy1, ox2, oy2, ox1 + w, oy1 + w, ox2 - w, oy2 - w, colour);
 }
@@ -179,16 +179,16 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
         return;
     const QRgb c = rgbOf(colour.value_or(foreColor_));
     draw([&](raster::Target &t) {
-        if (fillStyle_ == 0)
+        if (fillStyle_ == FillSolid)
             raster::disc(t, cx, cy, r, rgbOf(fillColor_));
-        if (drawStyle_ == 5)
+        if (drawStyle_ == DrawTransparent)
             return;
         const int w = drawWidth_;
         if (w == 1)
             raster::thinCircle(t, cx, cy, r, c,
                                dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
                                                   : raster::Dash::solid());
-        else if (drawStyle_ == 6)
+        else if (drawStyle_ == DrawInsideSolid)
             raster::ring(t, cx, cy, r + 0.5 - w, r + 0.5, c);
         else
             raster::ring(t, cx, cy, r - w / 2.0, r + w / 2.0, c);

@@ -2,6 +2,8 @@
 #include "platform/window_stack.h"
 
 #include "platform/event_watch.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
 #include "platform/window_buffer.h"
 
@@ -94,6 +96,11 @@ void setTopmost(QWidget *window)
 {
     if (!window)
         return;
+    // A Wayland client cannot keep a window above others: the host does.
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
     auto &list = topmost();
     std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
@@ -106,6 +113,10 @@ void keepAboveOthers(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::placeOrAttach(window);
+        return;
+    }
     setStaysOnTop(window);
 }
 
@@ -113,6 +124,10 @@ void coverScreen(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        host::cover(window);
+        return;
+    }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->geometry());
@@ -127,6 +142,10 @@ void coverScreen(QWidget *window)
 
 void raiseTopmost()
 {
+    if (onWayland()) {
+        host::raiseFramed();
+        return;
+    }
     auto &list = topmost();
     std::erase_if(list, [](const QPointer<QWidget> &p) { return !p; });
     for (const auto &w : list)
@@ -140,6 +159,12 @@ namespace platform {
 
 void focusNewWindow(QWidget *window)
 {
+    if (onWayland()) {
+        // The compositor focuses new windows; inside the host, nobody does.
+        if (host::hosts(window))
+            host::focus(window);
+        return;
+    }
     if (window && !windowArrangement().managed())
         window->activateWindow();
 }
@@ -148,6 +173,15 @@ void bringToFront(QWidget *window)
 {
     if (!window)
         return;
+    if (onWayland()) {
+        window->show();
+        host::raiseFramed(window);
+        if (host::hosts(window))
+            host::focus(window);
+        else
+            window->activateWindow();
+        return;
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -115,7 +115,7 @@ void Form3::endSaveTool()
 {
     hide();
     app::form1A().hide();
-    app::form2().Option1->setValue(true);
+    app::form2().Option1->setValue(true); // "普通"
 }
 
 void Form3::closeEvent(QCloseEvent *event)

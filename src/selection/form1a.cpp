@@ -44,7 +44,7 @@ Form1A::Form1A()
 
 void Form1A::Load()
 {
-    picView->setDrawStyle(2);
+    picView->setDrawStyle(platform::Surface::DrawDot);
     CaptureScreen({picImage, picView});
 }
 

@@ -8,17 +8,17 @@
 
 void Form1A::picView_MouseDown(int button, int, float x, float y)
 {
-    Module1::TrackSelection(x, y, 1, std::int16_t(button));
+    Module1::TrackSelection(x, y, Module1::PhasePress, std::int16_t(button));
 }
 
 void Form1A::picView_MouseMove(int button, int, float x, float y)
 {
-    Module1::TrackSelection(x, y, 2, std::int16_t(button));
+    Module1::TrackSelection(x, y, Module1::PhaseMove, std::int16_t(button));
 }
 
 // Every release opens the save dialog, whatever became of the rectangle.
 void Form1A::picView_MouseUp(int button, int, float x, float y)
 {
-    Module1::TrackSelection(x, y, 3, std::int16_t(button));
+    Module1::TrackSelection(x, y, Module1::PhaseRelease, std::int16_t(button));
     platform::bringToFront(&app::form3());
 }

@@ -96,6 +96,13 @@ void MoveWithRectangle(Form1A &f, float x, float y)
 
 } // namespace
 
+void Reset()
+{
+    SelActive = 0;
+    SelX = SelY = SelW = SelH = 0;
+    GrabX = GrabY = 0;
+}
+
 void TrackSelection(float x, float y, std::int32_t phase, std::int16_t button)
 {
     if (button != 1)
@@ -103,16 +110,16 @@ void TrackSelection(float x, float y, std::int32_t phase, std::int16_t button)
     Form1A &f = app::form1A();
     if (SelActive == 0) {
         switch (phase) {
-        case 1: PressWithoutRectangle(x, y); break;
-        case 2: MoveWithoutRectangle(f, x, y); break;
-        case 3: Lift(f, x, y); break;
+        case PhasePress: PressWithoutRectangle(x, y); break;
+        case PhaseMove: MoveWithoutRectangle(f, x, y); break;
+        case PhaseRelease: Lift(f, x, y); break;
         default: break;
         }
         return;
     }
     switch (phase) {
-    case 1: PressWithRectangle(f, x, y); break;
-    case 2: MoveWithRectangle(f, x, y); break;
+    case PhasePress: PressWithRectangle(f, x, y); break;
+    case PhaseMove: MoveWithRectangle(f, x, y); break;
     default: break; // a release changes nothing while a rectangle floats
     }
 }

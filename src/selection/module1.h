@@ -14,8 +14,14 @@ inline float SelH = 0;
 inline float GrabX = 0;
 inline float GrabY = 0;
 
-// phase: 1 press, 2 move, 3 release. button: 1 left, 2 right, 4 middle (for
-// moves, the sum of the buttons held).
+// Back to no rectangle, as at start-up.
+void Reset();
+
+// What the pointer did: pressed, moved or released.
+enum Phase : std::int32_t { PhasePress = 1, PhaseMove = 2, PhaseRelease = 3 };
+
+// phase: a Phase. button: 1 left, 2 right, 4 middle (for moves, the sum of
+// the buttons held).
 void TrackSelection(float x, float y, std::int32_t phase, std::int16_t button);
 
 } // namespace Module1

@@ -65,7 +65,8 @@ void Form4::Command2_Click()
 {
     platform::CommonDialog &dialog = *app::form2().CommonDialog1;
     platform::Label &label = *app::form1().Label1;
-    dialog.Flags = 259;
+    dialog.Flags = platform::CommonDialog::kScreenFonts | platform::CommonDialog::kPrinterFonts
+        | platform::CommonDialog::kFontEffects; // 259
     dialog.ShowFont();
 
     // Before the first confirmed choice the dialog holds no font at all; the
@@ -83,6 +84,6 @@ void Form4::Command2_Click()
 
 void Form4::Command1_Click()
 {
-    app::form2().Option1->setValue(true);
+    app::form2().Option1->setValue(true); // "普通"
     hide();
 }

@@ -226,7 +226,35 @@ class Program:
             return f.read()
 
 
-class Session:
+class Lifetime:
+    """What every session does on entering and leaving its `with` block:
+    `_start` everything (stopping what started when that fails), an alarm
+    after `timeout` seconds, evidence kept on a failure, `close` always,
+    and the session's folder `_tmp` removed after a success."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        if self.timeout:
+            signal.signal(signal.SIGALRM, _raise_timeout)
+            signal.alarm(self.timeout)
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if self.timeout:
+            signal.alarm(0)
+        if kind is not None:
+            self._keep_evidence(value)
+        self.close()
+        if kind is None:
+            shutil.rmtree(self._tmp, ignore_errors=True)
+        return False
+
+
+class Session(Lifetime):
     """A private X server of the given size (depth 24), optionally managed by
     openbox, with the program started in it on request.
 
@@ -253,30 +281,12 @@ class Session:
 
     # -- lifetime --
 
-    def __enter__(self):
-        try:
-            self._start_server()
-            self._set_scale()
-            self._set_monitors()
-            if self.wm:
-                self._start_openbox()
-        except BaseException:
-            self.close()
-            raise
-        if self.timeout:
-            signal.signal(signal.SIGALRM, _raise_timeout)
-            signal.alarm(self.timeout)
-        return self
-
-    def __exit__(self, kind, value, tb):
-        if self.timeout:
-            signal.alarm(0)
-        if kind is not None:
-            self._keep_evidence(value)
-        self.close()
-        if kind is None:
-            shutil.rmtree(self._tmp, ignore_errors=True)
-        return False
+    def _start(self):
+        self._start_server()
+        self._set_scale()
+        self._set_monitors()
+        if self.wm:
+            self._start_openbox()
 
     def close(self):
         _stop(self.program.proc if self.program else None)
@@ -569,5 +579,5 @@ class Session:
         self.xdotool("windowmove", window, x, y)
 
 
-__all__ = ["Session", "Program", "Geometry", "Failure", "main", "program_path",
+__all__ = ["Session", "Lifetime", "Program", "Geometry", "Failure", "main", "program_path",
            "pattern", "differences", "same_outside", "wait_until"]

@@ -267,9 +267,7 @@ std::string restart(Dice &)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pointer = {};
     // A new process starts with the selection state at zero.
-    Module1::SelActive = 0;
-    Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
-    Module1::GrabX = Module1::GrabY = 0;
+    Module1::Reset();
     app::startUp();
     return "quit and start again";
 }

@@ -27,3 +27,27 @@ TEST(WindowSystem, KeepsOnlyWhatTheDesktopNamesAndWeSupport)
     for (const Case &c : cases)
         EXPECT_EQ(app::chooseWindowSystem(c.requested), QByteArray(c.chosen)) << c.requested;
 }
+
+TEST(WindowSystem, RunsOnTheCompositorInAWaylandSessionUnlessTheDesktopNamesX11)
+{
+    struct Case
+    {
+        const char *requested;
+        bool waylandSession;
+        const char *chosen;
+    };
+    const Case cases[] = {
+        {"", true, "wayland"},
+        {"offscreen", true, "wayland"},
+        {"xcb", true, "xcb"},
+        {"wayland;xcb", true, "wayland;xcb"},
+        {"xcb;wayland", true, "xcb;wayland"},
+        {"wayland-egl", true, "wayland"},
+        {"wayland", false, "xcb"},
+        {"wayland;xcb", false, "xcb"},
+        {"", false, "xcb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::chooseWindowSystem(c.requested, c.waylandSession), QByteArray(c.chosen))
+            << c.requested << " in a Wayland session: " << c.waylandSession;
+}

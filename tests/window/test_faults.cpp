@@ -59,19 +59,12 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-void resetSelection()
-{
-    Module1::SelActive = 0;
-    Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
-    Module1::GrabX = Module1::GrabY = 0;
-}
-
 class Faults : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        resetSelection();
+        Module1::Reset();
         platform::setScreenGrabber([this] { return grab ? grab() : screenPicture(0); });
         platform::setMessageBoxHandler([this](const QString &text, platform::MsgIcon) {
             messages.push_back(text);
@@ -84,7 +77,7 @@ protected:
         platform::CommonDialog::resetChoosers();
         platform::setMessageBoxHandler({});
         platform::setScreenGrabber({});
-        resetSelection();
+        Module1::Reset();
     }
 
     std::function<QImage()> grab;

@@ -34,8 +34,7 @@ protected:
     {
         app::destroyAll();
         platform::setScreenGrabber({});
-        Module1::SelActive = 0;
-        Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
+        Module1::Reset();
     }
 };
 

@@ -83,9 +83,7 @@ protected:
     void SetUp() override
     {
         app::destroyAll();
-        Module1::SelActive = 0;
-        Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
-        Module1::GrabX = Module1::GrabY = 0;
+        Module1::Reset();
         platform::setScreenGrabber([this] { return screen; });
         platform::setMessageBoxHandler([this](const QString &text, platform::MsgIcon icon) {
             messages.push_back({text, icon});

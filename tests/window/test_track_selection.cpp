@@ -35,13 +35,6 @@ QImage capturePicture(int seed)
 QRgb black() { return qRgb(0, 0, 0); }
 QRgb hole() { return platform::toQColor(platform::kSystemWindowBackground).rgb() | 0xFF000000u; }
 
-void resetSelection()
-{
-    Module1::SelActive = 0;
-    Module1::SelX = Module1::SelY = Module1::SelW = Module1::SelH = 0;
-    Module1::GrabX = Module1::GrabY = 0;
-}
-
 struct Event
 {
     int phase; // 1 press, 2 move, 3 release
@@ -139,13 +132,13 @@ protected:
     void SetUp() override
     {
         app::destroyAll();
-        resetSelection();
+        Module1::Reset();
         platform::setScreenGrabber([] { return capturePicture(0); });
     }
     void TearDown() override
     {
         app::destroyAll();
-        resetSelection();
+        Module1::Reset();
         platform::setScreenGrabber({});
     }
     static void run(const std::vector<Event> &events)
@@ -295,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrackSelectionAcrossCaptures, KeepsTheLiftedRectangle)
 {
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
     platform::setScreenGrabber([] { return capturePicture(0); });
     Form1A &f = app::form1A();
     for (const Event &e : liftRight())
@@ -317,7 +310,31 @@ TEST(TrackSelectionAcrossCaptures, KeepsTheLiftedRectangle)
                 << x << "," << y;
     EXPECT_EQ(f.picView->Image(), image);
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
+    platform::setScreenGrabber({});
+}
+
+// Reset forgets a lifted rectangle: the next press starts a rubber band
+// instead of grabbing or dropping the old rectangle.
+TEST(TrackSelectionReset, ForgetsTheLiftedRectangle)
+{
+    app::destroyAll();
+    Module1::Reset();
+    platform::setScreenGrabber([] { return capturePicture(0); });
+    app::form1A();
+    for (const Event &e : liftRight())
+        Module1::TrackSelection(e.x, e.y, e.phase, std::int16_t(e.button));
+    ASSERT_EQ(Module1::SelActive, -1);
+    Module1::GrabX = 3;
+    Module1::Reset();
+    EXPECT_EQ(Module1::SelActive, 0);
+    EXPECT_EQ(QRectF(Module1::SelX, Module1::SelY, Module1::SelW, Module1::SelH), QRectF());
+    EXPECT_EQ(QPointF(Module1::GrabX, Module1::GrabY), QPointF());
+    Module1::TrackSelection(kRight.center().x(), kRight.center().y(), Module1::PhasePress, 1);
+    EXPECT_EQ(Module1::SelActive, 0);
+    EXPECT_EQ(QPointF(Module1::SelX, Module1::SelY), QPointF(kRight.center()));
+    app::destroyAll();
+    Module1::Reset();
     platform::setScreenGrabber({});
 }
 
@@ -327,7 +344,7 @@ TEST(SelectionWindow, EveryReleaseOpensTheSaveDialog)
 {
     for (int button : {1, 2, 4}) {
         app::destroyAll();
-        resetSelection();
+        Module1::Reset();
         platform::setScreenGrabber([] { return capturePicture(0); });
         Form1A &f = app::form1A();
         f.picView_MouseDown(button, 0, 10, 10);
@@ -337,7 +354,7 @@ TEST(SelectionWindow, EveryReleaseOpensTheSaveDialog)
         EXPECT_TRUE(app::form3Exists() && app::form3().isVisible()) << "button " << button;
     }
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
     platform::setScreenGrabber({});
 }
 
@@ -346,7 +363,7 @@ TEST(SelectionWindow, EveryReleaseOpensTheSaveDialog)
 TEST(SelectionWindow, TheScreenShowsThePictureAfterEveryStep)
 {
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
     QScreen *screen = QGuiApplication::primaryScreen();
     const QSize size = screen->geometry().size();
     QImage capture(size, QImage::Format_RGB32);
@@ -372,7 +389,7 @@ TEST(SelectionWindow, TheScreenShowsThePictureAfterEveryStep)
                                                    << "," << e.y;
     }
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
     platform::setScreenGrabber({});
 }
 
@@ -381,7 +398,7 @@ TEST(SelectionWindow, TheScreenShowsThePictureAfterEveryStep)
 TEST(SaveTool, ShowsAFreshCaptureWhileSelected)
 {
     app::destroyAll();
-    resetSelection();
+    Module1::Reset();
     platform::setScreenGrabber([] { return capturePicture(0); });
     Form2 &palette = app::form2();
     Form1A &selection = app::form1A();

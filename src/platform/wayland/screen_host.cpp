@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/wayland/screen_host.h"
+
+#include "platform/event_watch.h"
+#include "platform/native_screen.h"
+#include "platform/wayland/host_frame.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::host {
+
+namespace {
+
+// The host itself paints nothing: its covers fill it.
+class Host : public QWidget
+{
+public:
+    Host()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setWindowTitle(QStringLiteral("Torvelin"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        if (const QScreen *screen = homeScreen())
+            setGeometry(screen->geometry());
+    }
+};
+
+struct State
+{
+    QPointer<Host> host;
+    std::vector<QPointer<QWidget>> covers;
+    std::vector<QPointer<Frame>> frames;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// Made on first use and never destroyed before the program ends: the
+// program's windows live in it.
+Host *theHost()
+{
+    State &s = state();
+    if (!s.host)
+        s.host = new Host;
+    return s.host;
+}
+
+template<typename T>
+void prune(std::vector<QPointer<T>> &list)
+{
+    std::erase_if(list, [](const QPointer<T> &p) { return !p; });
+}
+
+bool anyCoverShown()
+{
+    const auto &covers = state().covers;
+    return std::any_of(covers.begin(), covers.end(),
+                       [](const QPointer<QWidget> &c) { return c && !c->isHidden(); });
+}
+
+void coverShown(QWidget *window)
+{
+    Host *host = theHost();
+    window->raise();
+    raiseFramed();
+    if (!host->isVisible())
+        host->showFullScreen();
+}
+
+void coverHidden()
+{
+    if (!anyCoverShown() && state().host)
+        state().host->hide();
+}
+
+Frame *frameOf(const QWidget *window)
+{
+    for (const auto &f : state().frames)
+        if (f && f->window() == window)
+            return f;
+    return nullptr;
+}
+
+// A dialog the window system places stays above the host it belongs to.
+void attach(QWidget *window)
+{
+    onEvents(window, {QEvent::Show}, window, [window](QEvent *) {
+        QWindow *handle = window->windowHandle();
+        Host *host = theHost();
+        if (handle && host->windowHandle())
+            handle->setTransientParent(host->windowHandle());
+    }, "_tv_host_attach");
+    if (window->isVisible() && window->windowHandle() && theHost()->windowHandle())
+        window->windowHandle()->setTransientParent(theHost()->windowHandle());
+}
+
+} // namespace
+
+void cover(QWidget *window)
+{
+    if (!window)
+        return;
+    Host *host = theHost();
+    State &s = state();
+    prune(s.covers);
+    if (window->parentWidget() != host) {
+        const bool shown = !window->isHidden();
+        window->setParent(host, Qt::Widget);
+        s.covers.emplace_back(window);
+        // A cover raised by its own code still lies under the framed windows.
+        onEvents(window, {QEvent::ShowToParent, QEvent::HideToParent, QEvent::ZOrderChange},
+                 host, [window](QEvent *e) {
+                     if (e->type() == QEvent::ShowToParent)
+                         coverShown(window);
+                     else if (e->type() == QEvent::HideToParent)
+                         coverHidden();
+                     else
+                         raiseFramed();
+                 });
+        if (shown)
+            window->show();
+    }
+    window->setGeometry(QRect(QPoint(0, 0), host->size()));
+}
+
+bool placeOrAttach(QWidget *window)
+{
+    if (!window || hosts(window))
+        return window != nullptr;
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        attach(window);
+        return false;
+    }
+    State &s = state();
+    prune(s.frames);
+    s.frames.emplace_back(new Frame(window, theHost()));
+    raiseFramed();
+    return true;
+}
+
+bool hosts(const QWidget *window)
+{
+    return window && state().host
+           && (window->parentWidget() == state().host || frameOf(window) != nullptr);
+}
+
+void raiseFramed(QWidget *window)
+{
+    State &s = state();
+    prune(s.frames);
+    for (const auto &f : s.frames)
+        f->raise();
+    if (Frame *f = frameOf(window))
+        f->raise();
+}
+
+void focus(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *target = window->focusWidget();
+    if (!target)
+        target = window->nextInFocusChain();
+    if (target && window->isAncestorOf(target))
+        target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace platform::host

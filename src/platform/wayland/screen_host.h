@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QWidget;
+
+namespace platform::host {
+
+// A Wayland client can neither place its windows nor keep one above
+// another, so on Wayland one full-screen window of ours, the host, holds
+// everything the program shows at screen positions: the screen covers (the
+// canvas, the selection window) fill it, and windows placed at a screen
+// position (the palette, the save dialog, the preview) lie inside it at that
+// position, in a frame with a title strip of our own drawing. Dialogs the
+// window system places (the text dialog, message boxes, choosers) stay
+// ordinary windows, transient for the host.
+
+// Puts a screen cover into the host, filling it. The host is shown while
+// any cover is shown; a cover shown later lies above the earlier ones, and
+// the framed windows lie above every cover.
+void cover(QWidget *window);
+
+// Puts a window placed at a screen position into the host at that
+// position; a window nobody placed (it has no position of its own) stays an
+// ordinary window, transient for the host. Returns whether it was hosted.
+bool placeOrAttach(QWidget *window);
+
+// Whether the window lies inside the host.
+bool hosts(const QWidget *window);
+
+// Raises the framed windows above the covers, in the order they were
+// hosted, and `window`'s frame above them all when it is given.
+void raiseFramed(QWidget *window = nullptr);
+
+// Gives a hosted window the keyboard focus (its own focus widget).
+void focus(QWidget *window);
+
+} // namespace platform::host

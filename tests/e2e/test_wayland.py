@@ -1,0 +1,157 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program in a Wayland session, on a real headless compositor (sway).
+
+A picture of the test's own fills the screen before the program starts; the
+program freezes it through the compositor's screen copies, hosts the
+palette (and the selection window, the save dialog) in its one full-screen
+window, and is driven by a real pointer device and keyboard. Screenshots
+come from grim, in device pixels.
+"""
+
+import os
+import time
+import unittest
+
+from PIL import Image
+
+from harness import differences, same_outside
+from wayland import NEEDED, WaylandSession, main, require, wait_until
+
+TWIPS = 15  # per logical pixel at 96 dpi
+STRIP = 20  # the title strip of a window inside the host, logical pixels
+
+
+def centre(left, top, width, height):
+    """The centre of a control placed in twips, in client pixels."""
+    return (left + width / 2) / TWIPS, (top + height / 2) / TWIPS
+
+
+# The palette's client area: (5340, 330) twips, 6435 x 600.
+PALETTE = (356, 22, 429, 40)
+PALETTE_BACK = (255, 224, 192)          # 0x00C0E0FF where no control is
+PALETTE_BARE_SPOTS = [(1, 38), (427, 38), (200, 38)]
+QUIT = centre(195, 300, 600, 240)       # 終了
+OPTION1 = centre(2265, 15, 465, 255)    # 普通
+OPTION13 = centre(5745, 300, 465, 255)  # 保存
+# The save dialog's client area lies at (3420, 3810) twips.
+DIALOG = (3420 / TWIPS, 3810 / TWIPS)
+TEXT1 = centre(45, 210, 4125, 300)      # the path box
+COMMAND2 = centre(4215, 600, 870, 285)  # 保存 in the dialog
+
+SCREENS = [
+    # device width, height, output scale
+    (1920, 1080, 1),
+    (3840, 2160, 1),
+]
+
+
+def device_box(box, scale):
+    return tuple(v * scale for v in box)
+
+
+def palette_frame(scale):
+    """The palette with its title strip above it, in device pixels."""
+    x, y, w, h = PALETTE
+    return device_box((x, y - STRIP, x + w, y + h), scale)
+
+
+class Wayland(unittest.TestCase):
+
+    def setUp(self):
+        require(self, NEEDED)
+
+    def test_freeze_palette_stroke_and_quit(self):
+        for width, height, scale in SCREENS:
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale) as s:
+                    self.run_startup(s)
+
+    def run_startup(self, s):
+        picture = s.pattern()
+        s.show_picture(picture)
+        program = s.start()
+        frame = palette_frame(s.scale)
+        # The canvas shows the picture that was on the screen, exactly,
+        # everywhere but under the palette.
+        wait_until(lambda: self.palette_shown(s), 20, "the palette at its place")
+        shot = s.screenshot()
+        self.assertIsNone(same_outside(shot, picture, [frame]), "the canvas is not the picture")
+        # One window of ours, full-screen, above the picture's.
+        ours = [w for w in s.windows() if w[0] == "Torvelin"]
+        self.assertEqual(len(ours), 1, s.windows())
+        self.assertTrue(ours[0][2], "the host is not full-screen")
+
+        # A stroke, away from the palette.
+        line = [(300 + 20 * i, 500 + 2 * i) for i in range(21)]
+        s.drag(line)
+        wait_until(lambda: same_outside(s.screenshot(), picture, [frame]), 10,
+                   "the stroke on the canvas")
+        shot = s.screenshot()
+        changed = same_outside(shot, picture, [frame])
+        l, t, r, b = (v / s.scale for v in changed)
+        self.assertTrue(l >= 295 and r <= 710 and t >= 495 and b <= 545, changed)
+        self.assertEqual(shot.getpixel((int(400 * s.scale), int(510 * s.scale))), (0, 0, 0))
+
+        # 終了 ends the program at once, with success.
+        s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
+        self.assertEqual(program.wait(10), 0)
+
+    def palette_shown(self, s):
+        shot = s.screenshot()
+        x, y = PALETTE[:2]
+        return all(shot.getpixel((round((x + px) * s.scale), round((y + py) * s.scale)))
+                   == PALETTE_BACK for px, py in PALETTE_BARE_SPOTS)
+
+    def test_save_a_dragged_rectangle(self):
+        with WaylandSession(1920, 1080, 1) as s:
+            self.run_save(s, s.path("cut"))
+
+    def run_save(self, s, path):
+        picture = s.pattern()
+        s.show_picture(picture)
+        program = s.start()
+        wait_until(lambda: self.palette_shown(s), 20, "the palette at its place")
+        cut = (640, 380, 1013, 597)
+        s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
+        s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
+        wait_until(lambda: differences(s.screenshot(), picture, cut), 10, "the stroke")
+        on_screen = s.screenshot()
+
+        # 保存: the fresh capture fills the screen, the palette above it.
+        s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
+        time.sleep(0.5)
+        wait_until(lambda: differences(s.screenshot(), on_screen, cut) is None, 10,
+                   "the capture in the selection window")
+        expected = on_screen.crop(cut)
+        left, top, right, bottom = cut
+        s.press(left, top)
+        for i in range(1, 6):
+            s.move(left + (right - left) * i // 5, top + (bottom - top) * i // 5)
+            time.sleep(0.02)
+        self.assertIsNotNone(differences(s.screenshot(), on_screen, cut), "no rubber band")
+        s.release(right, bottom)
+
+        # The save dialog inside the host, at its place under its strip.
+        dx, dy = DIALOG
+        wait_until(lambda: s.screenshot().getpixel((round(dx + 3), round(dy - STRIP / 2)))
+                   == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
+        s.click(dx + TEXT1[0], dy + TEXT1[1])
+        s.type_text(path)
+        s.click(dx + COMMAND2[0], dy + COMMAND2[1])
+        # "保存完了" is an ordinary dialog; Return dismisses it.
+        wait_until(lambda: os.path.exists(path), 10, "the saved file")
+        wait_until(lambda: any(w[0].strip() in ("", "TORVELIN", "— TORVELIN")
+                               and w[0] != "Torvelin" for w in s.windows()), 10,
+                   "the message box")
+        s.key("Return")
+        self.assertTrue(program.running())
+        with Image.open(path) as saved:
+            self.assertEqual(saved.format, "BMP")
+            self.assertEqual(saved.size, expected.size)
+            self.assertIsNone(differences(saved.convert("RGB"), expected),
+                              "the file differs from the screen")
+        self.assertIsNotNone(differences(expected, picture.crop(cut)))
+
+
+if __name__ == "__main__":
+    main()

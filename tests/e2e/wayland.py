@@ -1,0 +1,389 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Drives the real program on a private headless Wayland compositor (sway).
+
+    from wayland import WaylandSession, main
+
+    with WaylandSession(1920, 1080, scale=1) as s:
+        s.show_picture(s.pattern())
+        s.start()
+        ...
+
+sway refuses to run as root: as root, everything of a session (sway, the
+program, grim, wtype, the pointer helper, D-Bus and the portal) runs as an
+unprivileged test user, with the session's own XDG_RUNTIME_DIR. sway's
+headless output has no pointer until a client makes one: the pointer helper
+of the tests (virtual_pointer) is that client, and `wtype` is the keyboard.
+Screenshots come from `grim`, in device pixels.
+
+Positions given to the input methods are in logical pixels of the layout
+(at scale 2, a 3840 x 2160 output is 1920 x 1080 of them); screenshots and
+pictures are in device pixels.
+"""
+
+import fcntl
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+import harness
+from harness import Failure, Program, _spawn, _stop, wait_until, pattern
+
+TEST_USER = "torvelin-e2e"
+SKIP_CODE = 77
+
+# What the sessions need, by program. A missing one ends the run with a
+# clear message; under CI it is a failure (the set-up script installs them).
+NEEDED = ["sway", "swaymsg", "grim", "wtype", "setpriv"]
+PORTAL_NEEDED = ["dbus-daemon", "dbus-update-activation-environment", "pipewire",
+                 "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"]
+
+
+def missing_programs(names):
+    return [n for n in names if not (os.access(n, os.X_OK) if n.startswith("/")
+                                     else shutil.which(n))]
+
+
+def require(test, names):
+    """Skips `test` (a TestCase) with a clear message when a program a
+    session needs is missing; in CI, where everything must be installed,
+    fails instead."""
+    missing = missing_programs(names)
+    if not missing:
+        return
+    message = "not installed: %s (bash scripts/setup.sh test installs them)" % ", ".join(missing)
+    if os.environ.get("CI"):
+        raise Failure(message)
+    test.skipTest(message)
+
+
+def _test_user():
+    """The uid and gid everything of a session runs as: ours, or as root a
+    system user made for the tests (once, under a lock, for parallel runs)."""
+    if os.geteuid() != 0:
+        return os.getuid(), os.getgid()
+    with open("/tmp/torvelin-e2e-user.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            entry = pwd.getpwnam(TEST_USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home",
+                            "--shell", "/usr/sbin/nologin", TEST_USER], check=True)
+            entry = pwd.getpwnam(TEST_USER)
+    return entry.pw_uid, entry.pw_gid
+
+
+def tool(name):
+    """A test helper built with the tests (CTest passes their paths)."""
+    path = os.environ.get("TORVELIN_" + name.upper())
+    if not path or not os.access(path, os.X_OK):
+        raise Failure("the test helper %s is not built (TORVELIN_%s)" % (name, name.upper()))
+    return path
+
+
+class WaylandSession(harness.Lifetime):
+    """sway headless with one output of `width` x `height` device pixels at
+    `scale`; with `portal`, also a D-Bus session with PipeWire and the
+    desktop portal for wlroots."""
+
+    def __init__(self, width=1920, height=1080, scale=1, portal=False, timeout=150):
+        self.width, self.height, self.scale = width, height, scale
+        self.portal = portal
+        self.timeout = timeout
+        self.program = None
+        self._sway = self._pointer = None
+        self._others = []
+        self._runs = 0
+        self.uid, self.gid = _test_user()
+        self._tmp = tempfile.mkdtemp(prefix="torvelin-wl-")
+        os.chown(self._tmp, self.uid, self.gid)
+        self.env = None
+        self._program_copy = None
+
+    @property
+    def logical_size(self):
+        return self.width // self.scale, self.height // self.scale
+
+    # -- lifetime (entering and leaving: harness.Lifetime) --
+
+    def close(self):
+        _stop(self.program.proc if self.program else None)
+        if self._pointer is not None:
+            _stop(self._pointer)
+            self._pointer.stdin.close()
+            self._pointer.stdout.close()
+        for p in reversed(self._others):
+            _stop(p)
+        _stop(self._sway)
+        # The D-Bus activated portal services end with their bus.
+        if getattr(self, "_bus_pid", None):
+            try:
+                os.kill(self._bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+    def _start(self):
+        self.env = {
+            "HOME": self._tmp,
+            "XDG_RUNTIME_DIR": self._tmp,
+            "XDG_CONFIG_HOME": self._path("config"),
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "LANG": "C.UTF-8",
+            "XDG_CURRENT_DESKTOP": "sway",
+        }
+        self._as_user_mkdir("config")
+        if self.portal:
+            self._start_bus()
+        config = self._path("sway.conf")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
+                    % (self.width, self.height, self.scale))
+            f.write("output HEADLESS-1 background #000000 solid_color\n")
+            f.write("seat seat0 hide_cursor 100\n")
+            f.write("default_border none\ndefault_floating_border none\n")
+            f.write("focus_follows_mouse no\n")
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                   WLR_RENDERER="pixman")
+        self._sway = _spawn(self.as_user(["sway", "-c", config]), env,
+                            err=self._path("sway.log"))
+        socket = self._path("wayland-1")
+
+        def up():
+            if self._sway.poll() is not None:
+                raise Failure("sway ended: " + self._read("sway.log")[-2000:])
+            return os.path.exists(socket) and self._ipc_socket()
+
+        self.env["SWAYSOCK"] = wait_until(up, 20, "sway to start")
+        self.env["WAYLAND_DISPLAY"] = "wayland-1"
+        if self.portal:
+            self._start_portal()
+        self._start_pointer()
+
+    def _as_user_mkdir(self, name):
+        os.makedirs(self._path(name), exist_ok=True)
+        os.chown(self._path(name), self.uid, self.gid)
+
+    def _ipc_socket(self):
+        for name in os.listdir(self._tmp):
+            if name.startswith("sway-ipc.") and name.endswith(".sock"):
+                return self._path(name)
+        return None
+
+    def _start_bus(self):
+        out = subprocess.run(self.as_user(["dbus-daemon", "--session", "--fork",
+                                           "--print-address=1", "--print-pid=1"]),
+                             env=self.env, capture_output=True, text=True, timeout=20,
+                             check=True).stdout.split()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+        self._bus_pid = int(out[1])
+
+    def _start_portal(self):
+        # The portal for wlroots ends at once without PipeWire; the services
+        # are started by D-Bus, which must hand them the session's variables.
+        self._others.append(_spawn(self.as_user(["pipewire"]), self.env,
+                                   err=self._path("pipewire.log")))
+        wait_until(lambda: os.path.exists(self._path("pipewire-0")), 10, "PipeWire to start")
+        self.run(["dbus-update-activation-environment", "WAYLAND_DISPLAY",
+                  "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP"])
+        self._others.append(_spawn(self.as_user(["/usr/libexec/xdg-desktop-portal-wlr"]),
+                                   self.env, err=self._path("portal-wlr.log")))
+        self._others.append(_spawn(self.as_user(["/usr/libexec/xdg-desktop-portal"]),
+                                   self.env, err=self._path("portal.log")))
+
+        def answering():
+            r = self.run(["dbus-send", "--session", "--print-reply",
+                          "--dest=org.freedesktop.portal.Desktop",
+                          "/org/freedesktop/portal/desktop",
+                          "org.freedesktop.DBus.Properties.Get",
+                          "string:org.freedesktop.portal.Screenshot", "string:version"],
+                         check=False)
+            return "uint32" in r
+
+        wait_until(answering, 20, "the screenshot portal to answer")
+
+    def _start_pointer(self):
+        w, h = self.logical_size
+        with open(self._path("pointer.log"), "w") as log:
+            self._pointer = subprocess.Popen(
+                self.as_user([tool("virtual_pointer"), str(w), str(h)]), env=self.env,
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                text=True, bufsize=1, preexec_fn=harness._die_with_parent)
+        if self._pointer.stdout.readline().strip() != "ready":
+            raise Failure("the pointer helper did not start: " + self._read("pointer.log"))
+
+    # -- helpers --
+
+    def as_user(self, cmd):
+        if os.geteuid() != 0:
+            return list(cmd)
+        return ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid, "--clear-groups",
+                *cmd]
+
+    def _path(self, name):
+        return os.path.join(self._tmp, name)
+
+    def path(self, name):
+        """A file in the session's folder, which the program may write."""
+        return self._path(name)
+
+    def _read(self, name):
+        try:
+            with open(self._path(name), encoding="utf-8", errors="replace") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    def _keep_evidence(self, error):
+        lines = ["", "wayland e2e failure (%dx%d at scale %d%s): %s" % (
+            self.width, self.height, self.scale, ", portal" if self.portal else "", error)]
+        if self._sway is not None and self._sway.poll() is None:
+            try:
+                self.screenshot().save(self._path("failure.png"))
+                lines.append("  screenshot: " + self._path("failure.png"))
+            except Exception as e:  # evidence is best effort
+                lines.append("  (no screenshot: %s)" % e)
+        if self.program:
+            err = self.program.stderr().strip()
+            lines.append("  program stderr: " + (err[-3000:] if err else "(empty)"))
+        lines.append("  files kept in " + self._tmp)
+        print("\n".join(lines), file=sys.stderr)
+
+    def run(self, cmd, check=True, timeout=30, input=None):
+        """Runs a command as the session's user and returns its output."""
+        r = subprocess.run(self.as_user(cmd), env=self.env, capture_output=True,
+                           input=input, timeout=timeout,
+                           stdin=None if input is not None else subprocess.DEVNULL)
+        if check and r.returncode != 0:
+            raise Failure("%s failed (%d): %s" % (" ".join(cmd), r.returncode,
+                                                 r.stderr.decode(errors="replace").strip()))
+        return r.stdout.decode(errors="replace") if isinstance(r.stdout, bytes) else r.stdout
+
+    def spawn(self, cmd, out=None):
+        p = _spawn(self.as_user(cmd), self.env, out=out)
+        self._others.append(p)
+        return p
+
+    # -- the program --
+
+    def start(self, args=(), env=None, program=None):
+        """Starts the program as the session's user. The program is copied
+        into the session's folder first: the build tree may be out of the
+        test user's reach."""
+        if self.program and self.program.running():
+            raise Failure("the program is already running")
+        if self._program_copy is None:
+            self._program_copy = self._path("torvelin")
+            shutil.copy(program or harness.program_path(), self._program_copy)
+            os.chmod(self._program_copy, 0o755)
+        e = dict(self.env)
+        e.update(env or {})
+        self._runs += 1
+        out = self._path("program%d.out" % self._runs)
+        err = self._path("program%d.err" % self._runs)
+        self.program = Program(_spawn(self.as_user([self._program_copy, *args]), e, out, err),
+                               out, err)
+        return self.program
+
+    # -- the screen --
+
+    def pattern(self, seed=0):
+        return pattern(self.width, self.height, seed)
+
+    def screenshot(self):
+        """The whole output as it is now, in device pixels."""
+        data = subprocess.run(self.as_user(["grim", "-t", "ppm", "-"]), env=self.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        if data.returncode != 0:
+            raise Failure("grim failed: " + data.stderr.decode(errors="replace"))
+        import io
+        return Image.open(io.BytesIO(data.stdout)).convert("RGB")
+
+    def show_picture(self, picture):
+        """Puts `picture` on the screen with a full-screen client of the
+        tests' own, and waits until the screen shows exactly it."""
+        path = self._path("picture%d.png" % len(self._others))
+        picture.save(path)
+        os.chown(path, self.uid, self.gid)
+        self.spawn([tool("show_picture"), path])
+        wait_until(lambda: harness.differences(self.screenshot(), picture) is None, 20,
+                   "the screen to show the test's picture")
+
+    def windows(self):
+        """The compositor's windows: (title, rectangle in layout pixels,
+        full-screen) for each, in tree order."""
+        tree = json.loads(self.run(["swaymsg", "-r", "-t", "get_tree"]))
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+                r = node["rect"]
+                found.append((node.get("name") or "", (r["x"], r["y"], r["width"], r["height"]),
+                              node.get("fullscreen_mode", 0) != 0))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(tree)
+        return found
+
+    # -- input (layout pixels) --
+
+    def _pointer_command(self, line):
+        self._pointer.stdin.write(line + "\n")
+        self._pointer.stdin.flush()
+        answer = self._pointer.stdout.readline().strip()
+        if answer != "ok":
+            raise Failure("the pointer helper failed on %r: %s" % (line, self._read("pointer.log")))
+
+    def move(self, x, y):
+        self._pointer_command("move %d %d" % (round(x), round(y)))
+
+    def press(self, x, y, button=1):
+        self.move(x, y)
+        self._pointer_command("down %d" % button)
+
+    def release(self, x, y, button=1):
+        self.move(x, y)
+        self._pointer_command("up %d" % button)
+
+    def click(self, x, y, button=1):
+        self.press(x, y, button)
+        self._pointer_command("up %d" % button)
+
+    def double_click(self, x, y, button=1):
+        self.click(x, y, button)
+        time.sleep(0.05)
+        self.click(x, y, button)
+
+    def drag(self, points, button=1, step_delay=0.01):
+        points = list(points)
+        self.press(*points[0], button=button)
+        for p in points[1:]:
+            time.sleep(step_delay)
+            self.move(*p)
+        time.sleep(step_delay)
+        self._pointer_command("up %d" % button)
+
+    def type_text(self, text):
+        # A new virtual keyboard loses its first key unless it waits.
+        self.run(["wtype", "-s", "300", "--", text])
+
+    def key(self, *names):
+        cmd = ["wtype", "-s", "300"]
+        for n in names:
+            cmd += ["-k", n]
+        self.run(cmd)
+
+
+def main():
+    harness.main()
+
+
+__all__ = ["WaylandSession", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
+           "wait_until"]
