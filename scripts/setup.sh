@@ -30,7 +30,7 @@ TEST_PACKAGES=(
   # the Wayland end-to-end tests: a headless compositor, its screenshots
   # and keyboard, and the desktop portal with what it needs
   sway grim wtype util-linux passwd
-  dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr pipewire
+  dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

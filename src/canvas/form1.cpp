@@ -4,11 +4,11 @@
 #include "app/forms.h"
 #include "canvas/eraser_picture.h"
 #include "palette/form2.h"
-#include "platform/desktop.h"
 #include "platform/event_watch.h"
 #include "platform/geometry.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "platform/screen_capture.h"
 #include "platform/window_stack.h"
 
 #include <QEvent>
@@ -16,6 +16,8 @@
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 using platform::Colour;
 
@@ -72,7 +74,7 @@ void Form1::showCanvas()
 {
     // The capture the palette just took shows the desktop before any window
     // of ours appeared; the first activation copies that.
-    platform::holdDesktopPicture(platform::takeLastScreenGrab());
+    startPicture_ = platform::takeLastScreenGrab();
     platform::coverScreen(this);
     // The window system reports the activation some time after the window
     // is mapped, or never when no window manager focuses new windows. The
@@ -92,8 +94,10 @@ void Form1::showCanvas()
 
 void Form1::Form_Activate()
 {
-    // The desktop's device context, copied to the canvas's client origin.
-    const QImage desktop = platform::desktopPicture();
+    // The desktop's device context, copied to the canvas's client origin;
+    // the start-up picture stands for it once.
+    const QImage desktop =
+        startPicture_.isNull() ? platform::grabScreen() : std::exchange(startPicture_, QImage());
     if (!AutoRedraw()) {
         // The screen already shows these pixels: the copy would change nothing.
         return;

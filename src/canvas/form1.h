@@ -5,6 +5,8 @@
 #include "platform/surface.h"
 #include "platform/timer.h"
 
+#include <QImage>
+
 #include <cstdint>
 
 class Form2;
@@ -81,4 +83,5 @@ private:
     void showPenColour();
 
     bool active_ = false; // the canvas is the program's active window
+    QImage startPicture_; // the desktop at start-up, until the first activation copies it
 };

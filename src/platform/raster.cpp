@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The drawing target, lines, frames and boxes, and copies of pictures.
+// Circles are in raster_circles.cpp.
 #include "platform/raster.h"
+
+#include "platform/rounding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace platform::raster {
 
@@ -12,26 +15,6 @@ namespace {
 
 // Every damage rectangle of a long shape covers at most this many steps.
 constexpr int kChunk = 64;
-
-// A double clamped into [lo, hi] before it becomes an integer; NaN gives lo.
-std::int64_t clampToInt(double v, std::int64_t lo, std::int64_t hi)
-{
-    if (!(v > double(lo)))
-        return lo;
-    if (!(v < double(hi)))
-        return hi;
-    return std::int64_t(v);
-}
-
-std::int64_t floorIn(double v, std::int64_t lo, std::int64_t hi)
-{
-    return clampToInt(std::floor(v), lo, hi);
-}
-
-std::int64_t ceilIn(double v, std::int64_t lo, std::int64_t hi)
-{
-    return clampToInt(std::ceil(v), lo, hi);
-}
 
 // The part of row y (pixel centres at y + 0.5) inside the capsule of radius r
 // around segment a-b, as an interval of x; false when the row misses it.
@@ -78,23 +61,6 @@ bool capsuleRow(double ax, double ay, double bx, double by, double r, double yc,
     }
     return any;
 }
-
-// One or two runs |dx| in [from, to] of row y around column cx.
-void mirrored(Target &t, std::int64_t y, std::int64_t cx, std::int64_t from, std::int64_t to,
-              QRgb colour)
-{
-    if (from > to)
-        return;
-    if (from == 0) {
-        t.span(y, cx - to, cx + to, colour);
-        return;
-    }
-    t.span(y, cx - to, cx - from, colour);
-    t.span(y, cx + from, cx + to, colour);
-}
-
-// Largest distance worth keeping: beyond it nothing can reach the image.
-constexpr double kFarPixels = double(std::int64_t(1) << 42);
 
 } // namespace
 
@@ -357,97 +323,6 @@ void band(Target &t, std::int64_t ox1, std::int64_t oy1, std::int64_t ox2, std::
     box(t, ox1, iy1, ix1 - 1, iy2, colour);
     t.cut();
     box(t, ix2 + 1, iy1, ox2, iy2, colour);
-    t.cut();
-}
-
-void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour)
-{
-    if (!(outer >= 0))
-        return;
-    outer = std::min(outer, kFarPixels);
-    const std::int64_t j1 = ceilIn(double(cy) - outer, 0, t.height());
-    const std::int64_t j2 = floorIn(double(cy) + outer, -1, t.height() - 1);
-    for (std::int64_t j = j1; j <= j2; ++j) {
-        const double dy = double(j - cy);
-        const double o2 = outer * outer - dy * dy;
-        if (o2 <= 0)
-            continue;
-        // d < outer: the largest |dx| below sqrt(o2).
-        const std::int64_t to = ceilIn(std::sqrt(o2), 1, std::int64_t(kFarPixels)) - 1;
-        std::int64_t from = 0;
-        const double i2 = inner * inner - dy * dy;
-        if (inner > 0 && i2 > 0)
-            from = ceilIn(std::sqrt(i2), 0, std::int64_t(kFarPixels) + 1);
-        mirrored(t, j, cx, from, to, colour);
-    }
-    t.cut();
-}
-
-void disc(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour)
-{
-    if (!(radius >= 0))
-        return;
-    radius = std::min(radius, kFarPixels);
-    const std::int64_t j1 = ceilIn(double(cy) - radius, 0, t.height());
-    const std::int64_t j2 = floorIn(double(cy) + radius, -1, t.height() - 1);
-    for (std::int64_t j = j1; j <= j2; ++j) {
-        const double dy = double(j - cy);
-        const double h2 = radius * radius - dy * dy;
-        if (h2 >= 0)
-            mirrored(t, j, cx, 0, floorIn(std::sqrt(h2), 0, std::int64_t(kFarPixels)), colour);
-    }
-    t.cut();
-}
-
-void thinCircle(Target &t, std::int64_t cx, std::int64_t cy, double r, QRgb colour,
-                const Dash &dash)
-{
-    if (!(r >= 0))
-        return;
-    r = std::min(r, kFarPixels);
-    const double r2 = r * r;
-    const std::int64_t far = std::int64_t(kFarPixels);
-    const std::int64_t j1 = ceilIn(double(cy) - r - 1, 0, t.height());
-    const std::int64_t j2 = floorIn(double(cy) + r + 1, -1, t.height() - 1);
-    auto put = [&](std::int64_t j, std::int64_t from, std::int64_t to) {
-        if (dash.isSolid()) {
-            mirrored(t, j, cx, from, to, colour);
-            return;
-        }
-        // Dash position: the distance along the circumference.
-        const double dy = double(cy - j);
-        for (std::int64_t d = from; d <= to; ++d) {
-            for (const std::int64_t dx : {-d, d}) {
-                const std::int64_t x = cx + dx;
-                if (x < 0 || x >= t.width() || (d == 0 && dx < 0))
-                    continue;
-                double angle = std::atan2(dy, double(dx));
-                if (angle < 0)
-                    angle += 2 * std::numbers::pi;
-                if (dash.on(std::int64_t(angle * r)))
-                    t.pixel(x, j, colour);
-            }
-        }
-    };
-    for (std::int64_t j = j1; j <= j2; ++j) {
-        const double dy = std::abs(double(j - cy));
-        // Rows near the left and right: one pixel, at the rounded distance.
-        if (r2 >= dy * dy) {
-            const std::int64_t dx = floorIn(std::sqrt(r2 - dy * dy) + 0.5, 0, far);
-            if (double(dx) >= dy)
-                put(j, dx, dx);
-        }
-        // Near the top and bottom: the columns whose rounded height is this row.
-        const double hi2 = r2 - (dy - 0.5) * (dy - 0.5);
-        const double lo2 = r2 - (dy + 0.5) * (dy + 0.5);
-        if (hi2 >= 0) {
-            const std::int64_t to =
-                std::min(floorIn(std::sqrt(hi2), 0, far), clampToInt(dy, 0, far));
-            const std::int64_t from = lo2 < 0 ? 0 : floorIn(std::sqrt(lo2), 0, far) + 1;
-            if (from <= to)
-                put(j, from, to);
-        }
-    }
     t.cut();
 }
 

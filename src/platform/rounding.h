@@ -34,4 +34,25 @@ inline std::int32_t floorToInt(double v)
     return std::int32_t(r);
 }
 
+// A double clamped into [lo, hi] before it becomes an integer; NaN gives
+// lo. The pixel walks use these to keep far-off shapes within the image.
+inline std::int64_t clampToInt(double v, std::int64_t lo, std::int64_t hi)
+{
+    if (!(v > double(lo)))
+        return lo;
+    if (!(v < double(hi)))
+        return hi;
+    return std::int64_t(v);
+}
+
+inline std::int64_t floorIn(double v, std::int64_t lo, std::int64_t hi)
+{
+    return clampToInt(std::floor(v), lo, hi);
+}
+
+inline std::int64_t ceilIn(double v, std::int64_t lo, std::int64_t hi)
+{
+    return clampToInt(std::ceil(v), lo, hi);
+}
+
 } // namespace platform

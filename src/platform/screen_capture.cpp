@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen_capture.h"
 
-#include "platform/desktop.h"
 #include "platform/screen_sources.h"
 #include "platform/x11/early_grab.h"
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
 
-std::function<QImage()> &grabber()
+struct Captures
 {
-    static std::function<QImage()> g;
-    return g;
+    std::function<QImage()> grabber; // set by tests instead of the system's source
+    QImage last;
+};
+
+Captures &captures()
+{
+    static Captures c;
+    return c;
 }
 
 QImage grabFromSystem()
@@ -29,11 +36,12 @@ QImage grabFromSystem()
 
 QImage grabScreen()
 {
-    QImage img = grabber() ? grabber()() : grabFromSystem();
+    Captures &c = captures();
+    QImage img = c.grabber ? c.grabber() : grabFromSystem();
     if (!img.isNull() && img.format() != QImage::Format_RGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
     if (!img.isNull())
-        noteScreenGrab(img);
+        c.last = img;
     return img;
 }
 
@@ -43,9 +51,14 @@ void startEarlyScreenGrab()
         x11::startEarlyGrab();
 }
 
-void setScreenGrabber(std::function<QImage()> g)
+QImage takeLastScreenGrab()
 {
-    grabber() = std::move(g);
+    return std::exchange(captures().last, QImage());
+}
+
+void setScreenGrabber(std::function<QImage()> grabber)
+{
+    captures().grabber = std::move(grabber);
 }
 
 } // namespace platform

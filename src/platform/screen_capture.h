@@ -16,6 +16,12 @@ QImage grabScreen();
 // toolkit runs, before any window of the program is shown.
 void startEarlyScreenGrab();
 
+// The picture the last grabScreen() returned, handed over once (null when
+// none was taken since). The canvas freezes the one taken while the program
+// started, before any of its windows was on the screen: by the time the
+// canvas reads the desktop, the screen may show the canvas itself.
+QImage takeLastScreenGrab();
+
 // Tests and the fault injector replace where pictures of the screen come from.
 void setScreenGrabber(std::function<QImage()> grabber);
 

@@ -15,7 +15,7 @@ import unittest
 from PIL import Image
 
 from harness import differences, same_outside
-from wayland import NEEDED, WaylandSession, main, require, wait_until
+from wayland import NEEDED, PORTAL_NEEDED, WaylandSession, main, require, wait_until
 
 TWIPS = 15  # per logical pixel at 96 dpi
 STRIP = 20  # the title strip of a window inside the host, logical pixels
@@ -151,6 +151,25 @@ class Wayland(unittest.TestCase):
             self.assertIsNone(differences(saved.convert("RGB"), expected),
                               "the file differs from the screen")
         self.assertIsNotNone(differences(expected, picture.crop(cut)))
+
+
+class WaylandSources(unittest.TestCase):
+    """Each way of taking pictures on a wlroots compositor gives the screen
+    exactly, in device pixels, also on a scaled output."""
+
+    def setUp(self):
+        require(self, NEEDED + PORTAL_NEEDED)
+
+    def test_screencopy_and_portal_give_the_screen(self):
+        for width, height, scale in [(1920, 1080, 1), (3840, 2160, 2)]:
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale, portal=True) as s:
+                    picture = s.pattern(seed=scale)
+                    s.show_picture(picture)
+                    for source in ("screencopy", "portal"):
+                        got, times = s.grab(source)
+                        self.assertEqual(got.size, (width, height), source)
+                        self.assertIsNone(differences(got, picture), source)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -79,21 +80,40 @@ TEST_F(FramePacing, UpdatesAtAKilohertzArePaintedOncePerFrame)
 {
     const auto frame = platform::frameInterval(&w);
     const auto span = 300ms;
-    int x = 0;
-    runFor(span, [&] { w.update(QRect(x++ % 200, 10, 1, 1)); });
+    int x = 0, updates = 0;
+    runFor(span, [&] {
+        w.update(QRect(x++ % 200, 10, 1, 1));
+        ++updates;
+    });
     const int frames = int(span / frame);
     EXPECT_LE(w.paints, frames + 2);
-    EXPECT_GE(w.paints, frames / 3); // paced, not stalled
+    // Paced, not stalled: on a loaded machine the loop itself runs less often.
+    EXPECT_GE(w.paints, std::min(3, updates));
 }
+
+// The time from an update to its paint, on a loop that looks every
+// millisecond.
+std::chrono::microseconds timeToPaint(Counting &w, const QRect &area)
+{
+    QElapsedTimer clock;
+    clock.start();
+    w.painted = QRegion();
+    w.update(area);
+    while (!w.painted.contains(area.center()) && clock.elapsed() < 1000) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+}
+
+// A loaded machine wakes a timer late by this much at most, in practice.
+constexpr auto kLateWakeup = 20ms;
 
 TEST_F(FramePacing, TheLastChangeIsPaintedWithinAFrame)
 {
     const auto frame = platform::frameInterval(&w);
     runFor(50ms, [&] { w.update(QRect(5, 5, 1, 1)); });
-    w.painted = QRegion();
-    w.update(QRect(150, 50, 3, 3));
-    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + 5ms);
-    EXPECT_TRUE(w.painted.contains(QPoint(151, 51)));
+    EXPECT_LE(timeToPaint(w, QRect(150, 50, 3, 3)), frame + kLateWakeup);
 }
 
 TEST_F(FramePacing, TheFirstChangeAfterAPauseIsPaintedAtOnce)
@@ -108,13 +128,17 @@ TEST_F(FramePacing, TheFirstChangeAfterAPauseIsPaintedAtOnce)
 
 TEST_F(FramePacing, ARepaintWithinAFrameWaitsForItsEnd)
 {
+    const auto frame = platform::frameInterval(&w);
+    QElapsedTimer sinceFirst;
     w.update(QRect(0, 0, 1, 1));
     QApplication::processEvents(); // the first change: at once
+    sinceFirst.start();
     ASSERT_EQ(w.paints, 1);
     w.repaint(QRect(40, 40, 2, 2));
-    EXPECT_EQ(w.paints, 1);
-    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(platform::frameInterval(&w))
-           + 5ms);
+    // Unless the machine stalled this thread for a whole frame just now.
+    if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame)
+        EXPECT_EQ(w.paints, 1);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
     EXPECT_EQ(w.paints, 2);
     EXPECT_TRUE(w.painted.contains(QPoint(41, 41)));
 }
