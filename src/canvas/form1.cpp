@@ -102,7 +102,7 @@ void Form1::Form_Activate()
         // The screen already shows these pixels: the copy would change nothing.
         return;
     }
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const QPoint origin = platform::clientToDesktop(this);
     BitBlt(desktop, origin.x(), origin.y());
 }
 

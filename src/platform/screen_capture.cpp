@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen_capture.h"
 
+#include "platform/device_pixels.h"
+#include "platform/native_screen.h"
+#include "platform/rounding.h"
 #include "platform/screen_sources.h"
 #include "platform/x11/early_grab.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <utility>
 
@@ -26,7 +30,7 @@ Captures &captures()
 
 QImage grabFromSystem()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = homeScreen();
     if (!screen)
         return {};
     return screenSource().grab(screen);
@@ -54,6 +58,14 @@ void startEarlyScreenGrab()
 QImage takeLastScreenGrab()
 {
     return std::exchange(captures().last, QImage());
+}
+
+QPoint clientToDesktop(const QWidget *window)
+{
+    const QPoint global = window->mapToGlobal(QPoint(0, 0));
+    const ScreenPixels home = ScreenPixels::of(homeScreen());
+    return QPoint(roundHalfEven(home.toDeviceX(global.x())) - home.device.x(),
+                  roundHalfEven(home.toDeviceY(global.y())) - home.device.y());
 }
 
 void setScreenGrabber(std::function<QImage()> grabber)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_stack.h"
 
+#include "platform/device_pixels.h"
 #include "platform/event_watch.h"
+#include "platform/native_screen.h"
+#include "platform/surface.h"
 #include "platform/wayland/screen_host.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
@@ -66,6 +69,20 @@ std::vector<QPointer<QWidget>> &covers()
 }
 
 // Raises the topmost windows after a screen cover was shown or activated.
+// The home screen's whole area, to the device pixel: Qt's own placing in
+// logical pixels can be a device pixel too wide at a fractional scale.
+void placeOnHomeScreen(QWidget *cover)
+{
+    QScreen *screen = homeScreen();
+    if (!screen)
+        return;
+    const ScreenPixels pixels = ScreenPixels::of(screen);
+    if (auto *surface = qobject_cast<Surface *>(cover))
+        surface->setDeviceSize(pixels.device.size());
+    if (cover->windowHandle())
+        windowArrangement().placeExactly(cover, pixels.device);
+}
+
 // A cover shown over another one (the selection window over the canvas)
 // stacks with it.
 void watchCover(QWidget *cover)
@@ -82,6 +99,7 @@ void watchCover(QWidget *cover)
             if (c && c != cover && c->isVisible())
                 below = c;
         QTimer::singleShot(0, cover, [cover, below] {
+            placeOnHomeScreen(cover);
             windowArrangement().skipTaskbar(cover);
             if (below && cover->isVisible())
                 windowArrangement().stackOver(cover, below);
@@ -129,8 +147,11 @@ void coverScreen(QWidget *window)
         return;
     }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (QScreen *screen = homeScreen()) {
+        window->setScreen(screen);
         window->setGeometry(screen->geometry());
+    }
+    placeOnHomeScreen(window);
     watchCover(window);
     // A hidden cover holds a whole screen of pixels for nothing.
     releaseBufferWhenHidden(window);

@@ -13,7 +13,8 @@ namespace platform {
 void setTopmost(QWidget *window);
 // For a dialog or message box about to open: stays above the screen covers.
 void keepAboveOthers(QWidget *window);
-// Makes a borderless window cover the whole (primary) screen. Maximise and
+// Makes a borderless window cover the whole home screen (the primary
+// monitor, see homeScreen()), to the device pixel. Maximise and
 // full-screen requests are not relied on: nobody honours them without a
 // window manager, and a full-screen window can hide topmost ones.
 void coverScreen(QWidget *window);
