@@ -9,8 +9,10 @@
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "platform/screen_capture.h"
+#include "platform/window_presence.h"
 #include "platform/window_stack.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -108,14 +110,18 @@ void Form1::Form_Activate()
 
 void Form1::Form_DblClick()
 {
-    Form2 &palette = app::form2();
-    palette.setWindowState(palette.windowState() & ~Qt::WindowMinimized);
+    app::form2().recall();
 }
 
 void Form1::Timer1_Timer()
 {
     Form2 &palette = app::form2();
     palette.setVisible(true);
+    // Taken off the screen by someone else (unmapped, minimised by the
+    // window manager or a task bar), it comes back too; parked by the user
+    // with a double-click, it stays parked.
+    if (std::exchange(paletteTaken_, false) && !palette.parked())
+        platform::putBackOnScreen(&palette);
     wakeTimer1WhenPaletteHides();
     // Nothing for this timer to do until the palette is hidden again.
     if (palette.isVisible())
@@ -141,6 +147,18 @@ void Form1::wakeTimer1WhenPaletteHides()
         },
         "canvas.paletteHidden");
     connect(palette, &QObject::destroyed, this, &Form1::startTimer1, Qt::UniqueConnection);
+    platform::onTakenOffScreen(&app::form2(), this, [this] {
+        paletteTaken_ = true;
+        startTimer1();
+    });
+}
+
+// Closed by the window manager (Alt+F4), the canvas ends the program as
+// "終了" does: without it there is nothing left to draw on.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    app::End();
 }
 
 void Form1::startTimer1()

@@ -74,6 +74,7 @@ protected:
     void MouseUp(int button, int shift, float x, float y) override;
     void DblClick() override;
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void focusWindowChanged(QWindow *window);
@@ -83,5 +84,6 @@ private:
     void showPenColour();
 
     bool active_ = false; // the canvas is the program's active window
+    bool paletteTaken_ = false; // someone else took the palette off the screen
     QImage startPicture_; // the desktop at start-up, until the first activation copies it
 };

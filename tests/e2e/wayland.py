@@ -50,6 +50,8 @@ PORTAL_NEEDED = ["dbus-daemon", "dbus-update-activation-environment", "pipewire"
                  # the portal offers screenshots only with an Access dialog back-end
                  "/usr/libexec/xdg-desktop-portal-gtk"]
 
+KWIN_NEEDED = ["kwin_wayland", "dbus-daemon", "setpriv"]
+
 
 def missing_programs(names):
     return [n for n in names if not (os.access(n, os.X_OK) if n.startswith("/")
@@ -145,8 +147,17 @@ class WaylandSession(harness.Lifetime):
             "XDG_CURRENT_DESKTOP": "sway",
         }
         self._as_user_mkdir("config")
-        if self.portal:
+        if self.portal or self.needs_bus:
             self._start_bus()
+        self._start_compositor()
+        self.env["WAYLAND_DISPLAY"] = "wayland-1"
+        if self.portal:
+            self._start_portal()
+        self._start_pointer()
+
+    needs_bus = False  # the compositor itself needs a session bus
+
+    def _start_compositor(self):
         config = self._path("sway.conf")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
@@ -167,10 +178,6 @@ class WaylandSession(harness.Lifetime):
             return os.path.exists(socket) and self._ipc_socket()
 
         self.env["SWAYSOCK"] = wait_until(up, 20, "sway to start")
-        self.env["WAYLAND_DISPLAY"] = "wayland-1"
-        if self.portal:
-            self._start_portal()
-        self._start_pointer()
 
     def _as_user_mkdir(self, name):
         os.makedirs(self._path(name), exist_ok=True)
@@ -410,9 +417,55 @@ class WaylandSession(harness.Lifetime):
         self.run(cmd)
 
 
+class KWinSession(WaylandSession):
+    """KDE's compositor, `kwin_wayland --virtual`, instead of sway. It offers
+    no virtual pointer or keyboard to clients, so a test can only look:
+    pictures come from KWin's own screenshot interface (through the
+    program's source for it, with KWin's permission checks off)."""
+
+    needs_bus = True
+
+    def _start_compositor(self):
+        # The packaged binary carries a file capability that a container
+        # may refuse to execute; a plain copy runs.
+        binary = self._path("kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        os.chmod(binary, 0o755)
+        env = dict(self.env, KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                   QT_QPA_PLATFORM="wayland")
+        self._sway = _spawn(self.as_user([binary, "--virtual", "--width", str(self.width // self.scale),
+                                          "--height", str(self.height // self.scale),
+                                          "--scale", str(self.scale), "--socket", "wayland-1"]),
+                            env, err=self._path("kwin.log"))
+        socket = self._path("wayland-1")
+
+        def up():
+            if self._sway.poll() is not None:
+                raise Failure("kwin_wayland ended: " + self._read("kwin.log")[-2000:])
+            return os.path.exists(socket) and self._kwin_answers()
+
+        wait_until(up, 30, "kwin_wayland to start")
+
+    def _kwin_answers(self):
+        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
+                      "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties.Get",
+                      "string:org.kde.KWin.ScreenShot2", "string:Version"], check=False)
+        return "uint32" in r
+
+    def _start_pointer(self):
+        pass
+
+    def screenshot(self):
+        picture, _ = self.grab("kwin")
+        return picture
+
+    def windows(self):
+        return []
+
+
 def main():
     harness.main()
 
 
-__all__ = ["WaylandSession", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
+__all__ = ["WaylandSession", "KWinSession", "KWIN_NEEDED", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
            "wait_until"]

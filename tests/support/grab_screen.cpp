@@ -4,9 +4,10 @@
 //
 //   grab_screen SOURCE OUTPUT.png [COUNT]
 //
-// SOURCE is "screencopy" or "portal". The last of COUNT pictures (default
+// SOURCE is "screencopy", "kwin" or "portal". The last of COUNT pictures (default
 // 1) is written to OUTPUT.png with its device pixel ratio; each picture's
 // time in milliseconds is printed, one a line.
+#include "platform/wayland/kwin_source.h"
 #include "platform/wayland/portal_source.h"
 #include "platform/wayland/screencopy_source.h"
 
@@ -21,13 +22,15 @@
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: grab_screen screencopy|portal OUTPUT.png [COUNT]\n");
+        std::fprintf(stderr, "usage: grab_screen screencopy|kwin|portal OUTPUT.png [COUNT]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
     std::unique_ptr<platform::ScreenSource> source;
     if (std::strcmp(argv[1], "screencopy") == 0)
         source = platform::ScreencopySource::create();
+    else if (std::strcmp(argv[1], "kwin") == 0)
+        source = platform::KWinSource::create();
     else if (std::strcmp(argv[1], "portal") == 0)
         source = platform::PortalSource::create();
     if (!source) {

@@ -2,6 +2,7 @@
 #include "platform/wayland/session.h"
 
 #include "platform/screen_source.h"
+#include "platform/wayland/kwin_source.h"
 #include "platform/wayland/portal_source.h"
 #include "platform/wayland/screen_host.h"
 #include "platform/wayland/screencopy_source.h"
@@ -52,6 +53,7 @@ public:
         };
         // Quick ways first; then our own window; the portal last.
         add(ScreencopySource::create());
+        add(KWinSource::create());
         add(std::make_unique<HostPicture>());
         add(PortalSource::create());
     }
