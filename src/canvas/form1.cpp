@@ -96,14 +96,15 @@ void Form1::showCanvas()
 
 void Form1::Form_Activate()
 {
+    if (!AutoRedraw()) {
+        // The copy would go to the screen, which already shows these pixels:
+        // no capture is taken for it (30 ms and 33 MB at 4K).
+        return;
+    }
     // The desktop's device context, copied to the canvas's client origin;
     // the start-up picture stands for it once.
     const QImage desktop =
         startPicture_.isNull() ? platform::grabScreen() : std::exchange(startPicture_, QImage());
-    if (!AutoRedraw()) {
-        // The screen already shows these pixels: the copy would change nothing.
-        return;
-    }
     const QPoint origin = platform::clientToDesktop(this);
     BitBlt(desktop, origin.x(), origin.y());
 }

@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "canvas/form1.h"
+#include "palette/form2.h"
 #include "platform/screen_capture.h"
 
 #include <QGuiApplication>
@@ -64,4 +65,37 @@ TEST_F(StartupPicture, IsHandedOverOnceAndLaterActivationsReadTheScreen)
     canvas.Form_Activate();
     ASSERT_EQ(handedOut.size(), before + 1);
     EXPECT_EQ(canvas.Image().pixel(5, 5), handedOut.back());
+}
+
+// Once persistent mode is off the copy would only put back what the screen
+// shows: no capture is taken for it, however persistent mode went off.
+TEST_F(StartupPicture, ActivationsTakeNoCaptureOncePersistentModeIsOff)
+{
+    struct Case
+    {
+        const char *name;
+        void (*turnOff)(Form1 &);
+    };
+    const Case cases[] = {
+        {"a press on the canvas",
+         [](Form1 &c) {
+             c.Form_MouseDown(1, 0, 300, 300);
+             c.Form_MouseUp(1, 0, 300, 300);
+         }},
+        {"the palette parked", [](Form1 &) { app::form2().Form_DblClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app::destroyAll();
+        app::startUp();
+        Form1 &canvas = app::form1();
+        c.turnOff(canvas);
+        ASSERT_FALSE(canvas.AutoRedraw());
+        const std::size_t before = handedOut.size();
+        const QImage frozen = canvas.Image();
+        for (int i = 0; i < 3; ++i)
+            canvas.Form_Activate();
+        EXPECT_EQ(handedOut.size(), before);
+        EXPECT_EQ(canvas.Image(), frozen);
+    }
 }
