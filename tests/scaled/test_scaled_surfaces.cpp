@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces and the selection window on a scaled screen. CTest runs this file
-// once for each scale Qt is told to use (QT_SCALE_FACTOR: 1, 1.25, 1.5, 2),
-// so every expectation here is worked out from the scale in force.
+// once for each scale Qt is told to use (QT_SCALE_FACTOR: 1 to 3, fractional
+// ones included), so every expectation here is worked out from the scale in
+// force.
 
 #include "app/forms.h"
 #include "platform/controls.h"
@@ -117,9 +118,12 @@ TEST(ScaledSurface, AOnePixelLineIsAsThickAsALogicalPixel)
         rows.insert(y);
         columns.insert(x);
     }
+    // Centred on the device pixel of its place, as every pen is: an odd
+    // width reaches as far before it as after.
+    const int before = (pen(1) - 1) / 2;
     EXPECT_EQ(int(rows.size()), pen(1));
-    EXPECT_EQ(*rows.begin(), device(20));
-    EXPECT_EQ(*columns.begin(), device(10));
+    EXPECT_EQ(*rows.begin(), device(20) - before);
+    EXPECT_EQ(*columns.begin(), device(10) - before);
     EXPECT_EQ(int(line.size()), int(rows.size()) * int(columns.size()));
 }
 
