@@ -151,6 +151,9 @@ public:
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
     // What the window system repainted, in pixels: shows the persistent image.
     void windowExposed(const QRegion &region) { restore(region); }
+    // Test access: whether the persistent and screen images agree as they
+    // must (SurfaceBuffers::consistent).
+    bool buffersConsistent() const { return buffers_.consistent(); }
 
 private:
     // The buffer this window paints into, when it holds the window's pixels
