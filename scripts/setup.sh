@@ -13,7 +13,9 @@ set -euo pipefail
 # benchmarks, so their libraries are here too).
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  # Qt 6 with its code generators; Qt's CMake files ask for OpenGL's headers
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Xlib, shared memory, damage and regions, monitors; XTest for bench/xtest_drag
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev libxrandr-dev
   libgtest-dev libbenchmark-dev
   # Wayland: Qt's platform for it, the client library and the protocol
@@ -26,11 +28,16 @@ BUILD_PACKAGES=(
 # their own X servers, with and without a window manager.
 TEST_PACKAGES=(
   python3 python3-pil
+  # X servers and a window manager; input (xdotool), windows (xwininfo, xprop
+  # from x11-utils), screen sizes and resources (xrandr, xrdb from
+  # x11-xserver-utils), the root window's picture (imagemagick's display)
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick
   # the Wayland end-to-end tests: a headless compositor, its screenshots
   # and keyboard, and the desktop portal with what it needs
   sway grim wtype util-linux passwd
-  dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr pipewire
+  dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
+  # KDE's compositor, run headless by the tests
+  kwin-wayland
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

@@ -4,18 +4,22 @@
 #include "app/forms.h"
 #include "canvas/eraser_picture.h"
 #include "palette/form2.h"
-#include "platform/desktop.h"
 #include "platform/event_watch.h"
 #include "platform/geometry.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "platform/screen_capture.h"
+#include "platform/window_presence.h"
 #include "platform/window_stack.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 using platform::Colour;
 
@@ -72,7 +76,7 @@ void Form1::showCanvas()
 {
     // The capture the palette just took shows the desktop before any window
     // of ours appeared; the first activation copies that.
-    platform::holdDesktopPicture(platform::takeLastScreenGrab());
+    startPicture_ = platform::takeLastScreenGrab();
     platform::coverScreen(this);
     // The window system reports the activation some time after the window
     // is mapped, or never when no window manager focuses new windows. The
@@ -92,26 +96,33 @@ void Form1::showCanvas()
 
 void Form1::Form_Activate()
 {
-    // The desktop's device context, copied to the canvas's client origin.
-    const QImage desktop = platform::desktopPicture();
     if (!AutoRedraw()) {
-        // The screen already shows these pixels: the copy would change nothing.
+        // The copy would go to the screen, which already shows these pixels:
+        // no capture is taken for it (30 ms and 33 MB at 4K).
         return;
     }
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    // The desktop's device context, copied to the canvas's client origin;
+    // the start-up picture stands for it once.
+    const QImage desktop =
+        startPicture_.isNull() ? platform::grabScreen() : std::exchange(startPicture_, QImage());
+    const QPoint origin = platform::clientToDesktop(this);
     BitBlt(desktop, origin.x(), origin.y());
 }
 
 void Form1::Form_DblClick()
 {
-    Form2 &palette = app::form2();
-    palette.setWindowState(palette.windowState() & ~Qt::WindowMinimized);
+    app::form2().recall();
 }
 
 void Form1::Timer1_Timer()
 {
     Form2 &palette = app::form2();
     palette.setVisible(true);
+    // Taken off the screen by someone else (unmapped, minimised by the
+    // window manager or a task bar), it comes back too; parked by the user
+    // with a double-click, it stays parked.
+    if (std::exchange(paletteTaken_, false) && !palette.parked())
+        platform::putBackOnScreen(&palette);
     wakeTimer1WhenPaletteHides();
     // Nothing for this timer to do until the palette is hidden again.
     if (palette.isVisible())
@@ -137,6 +148,18 @@ void Form1::wakeTimer1WhenPaletteHides()
         },
         "canvas.paletteHidden");
     connect(palette, &QObject::destroyed, this, &Form1::startTimer1, Qt::UniqueConnection);
+    platform::onTakenOffScreen(&app::form2(), this, [this] {
+        paletteTaken_ = true;
+        startTimer1();
+    });
+}
+
+// Closed by the window manager (Alt+F4), the canvas ends the program as
+// "終了" does: without it there is nothing left to draw on.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    app::End();
 }
 
 void Form1::startTimer1()

@@ -5,6 +5,8 @@
 #include "platform/surface.h"
 #include "platform/timer.h"
 
+#include <QImage>
+
 #include <cstdint>
 
 class Form2;
@@ -72,6 +74,7 @@ protected:
     void MouseUp(int button, int shift, float x, float y) override;
     void DblClick() override;
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void focusWindowChanged(QWindow *window);
@@ -81,4 +84,6 @@ private:
     void showPenColour();
 
     bool active_ = false; // the canvas is the program's active window
+    bool paletteTaken_ = false; // someone else took the palette off the screen
+    QImage startPicture_; // the desktop at start-up, until the first activation copies it
 };

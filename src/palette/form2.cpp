@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 
@@ -143,8 +144,15 @@ void Form2::Load()
     canvas.wakeTimer2WhenBubblesHeld(*this);
 }
 
+void Form2::recall()
+{
+    parked_ = false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
 void Form2::Form_DblClick()
 {
+    parked_ = true;
     setWindowState(windowState() | Qt::WindowMinimized);
     app::form1().setAutoRedraw(false);
 }
@@ -164,4 +172,16 @@ void Form2::mouseDoubleClickEvent(QMouseEvent *event)
 void Form2::closeEvent(QCloseEvent *event)
 {
     event->accept();
+}
+
+void Form2::changeEvent(QEvent *event)
+{
+    // However it comes back (the canvas's double-click, a task bar), a
+    // palette on the screen and no longer minimised is no longer parked. On
+    // its way to the task bar the state can read "normal" for a moment while
+    // the window is already off the screen.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()
+        && (!windowHandle() || windowHandle()->isExposed()))
+        parked_ = false;
+    QWidget::changeEvent(event);
 }

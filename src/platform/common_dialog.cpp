@@ -44,7 +44,9 @@ std::optional<Colour> qtColour(Colour initial, QWidget *owner)
 }
 
 // Qt's font dialog has no colour; the "effects" flag adds one after the font,
-// so a single choice still yields both, as the program expects.
+// so a single choice still yields both, as the program expects. It stays
+// one choice: a cancel in either dialog cancels the whole of it, and font,
+// size, style and colour all stay as they were.
 std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &initial,
                                                int flags, QWidget *owner)
 {
@@ -59,8 +61,9 @@ std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &i
         QColorDialog colours(toQColor(initial.colour), owner);
         colours.setOption(QColorDialog::DontUseNativeDialog);
         keepAboveOthers(&colours);
-        if (colours.exec() == QDialog::Accepted)
-            choice.colour = fromQColor(colours.selectedColor());
+        if (colours.exec() != QDialog::Accepted)
+            return std::nullopt;
+        choice.colour = fromQColor(colours.selectedColor());
     }
     return choice;
 }

@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
 namespace {
 // Pointer positions come as device pixels divided by the scale, in double
-// precision, and pass through single-precision unit values on their way: a
-// 4K coordinate in twips keeps about 1/200 of a device pixel.
-constexpr double kSnap = 1.0 / 256;
+// precision, and are multiplied back.
+constexpr double kSnap = 1e-6;
 } // namespace
 
 ScreenPixels ScreenPixels::of(const QScreen *screen)
@@ -76,6 +76,14 @@ std::int64_t devicePixelAt(double v)
         return 0;
     // Far beyond any screen, and far from the integer range's end.
     return std::int64_t(std::clamp(p, -1e15, 1e15));
+}
+
+float pointerValue(double v)
+{
+    float f = float(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
 }
 
 int devicePenWidth(int logicalWidth, double scale)

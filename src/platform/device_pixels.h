@@ -44,12 +44,18 @@ struct ScreenPixels
 
 // The device pixel that holds a coordinate of `devicePosition` device pixels.
 // Pointer positions arrive divided by the scale and are multiplied back, so
-// a position a hair below a pixel's edge (float rounding) is at the edge.
+// a position a hair below a pixel's edge (rounding) is at the edge.
 std::int64_t devicePixelAt(double devicePosition);
 
 // A pointer position in device pixels, rid of that rounding: the pointer
-// sits on whole device pixels, and a position within 1/256 of one is it.
+// sits on whole device pixels, and a position within a millionth of one is
+// it.
 double snapToDevice(double devicePosition);
+
+// A position as the single-precision value the handlers get, never below
+// the exact one: rounded down, a pointer on a pixel's edge would name the
+// pixel before it.
+float pointerValue(double position);
 
 // The width in device pixels of a pen `logicalWidth` pixels wide: at least
 // one device pixel, so a line never vanishes at a scale below 1.

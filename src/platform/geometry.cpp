@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/geometry.h"
 
+#include "platform/native_screen.h"
 #include "platform/rounding.h"
 #include "platform/surface.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,13 +17,24 @@ int px(const QWidget *control, double v)
 {
     return roundHalfEven(std::clamp(v / containerScale(control), -1e7, 1e7));
 }
+
+// Windows are placed on the home screen: its top-left is the origin of
+// their positions.
+QPoint originOf(const QWidget *control)
+{
+    if (!control->isWindow())
+        return {};
+    const QScreen *home = homeScreen();
+    return home ? home->geometry().topLeft() : QPoint();
+}
 } // namespace
 
 double containerScale(const QWidget *control)
 {
+    // A pixel surface's pixels are device pixels.
     const QWidget *container = control->isWindow() ? nullptr : control->parentWidget();
     if (const auto *s = qobject_cast<const Surface *>(container))
-        return s->unit() == Surface::Unit::Pixels ? 1.0 : screenTwipsPerPixel();
+        return s->unit() == Surface::Unit::Pixels ? s->scale() : screenTwipsPerPixel();
     return screenTwipsPerPixel();
 }
 
@@ -32,8 +45,15 @@ static QRect outer(const QWidget *c)
     return c->isWindow() ? c->frameGeometry() : c->geometry();
 }
 
-void setLeft(QWidget *c, double v) { c->move(px(c, v), c->isWindow() ? c->frameGeometry().y() : c->y()); }
-void setTop(QWidget *c, double v) { c->move(c->isWindow() ? c->frameGeometry().x() : c->x(), px(c, v)); }
+void setLeft(QWidget *c, double v)
+{
+    c->move(px(c, v) + originOf(c).x(), c->isWindow() ? c->frameGeometry().y() : c->y());
+}
+
+void setTop(QWidget *c, double v)
+{
+    c->move(c->isWindow() ? c->frameGeometry().x() : c->x(), px(c, v) + originOf(c).y());
+}
 
 void setWidth(QWidget *c, double v)
 {
@@ -47,14 +67,16 @@ void setHeight(QWidget *c, double v)
     c->resize(c->width(), std::max(0, px(c, v) - frame));
 }
 
-double left(const QWidget *c) { return outer(c).x() * containerScale(c); }
-double top(const QWidget *c) { return outer(c).y() * containerScale(c); }
+double left(const QWidget *c) { return (outer(c).x() - originOf(c).x()) * containerScale(c); }
+double top(const QWidget *c) { return (outer(c).y() - originOf(c).y()) * containerScale(c); }
 double width(const QWidget *c) { return outer(c).width() * containerScale(c); }
 double height(const QWidget *c) { return outer(c).height() * containerScale(c); }
 
 void place(QWidget *c, double l, double t, double w, double h)
 {
-    c->setGeometry(px(c, l), px(c, t), std::max(0, px(c, w)), std::max(0, px(c, h)));
+    const QPoint o = originOf(c);
+    c->setGeometry(px(c, l) + o.x(), px(c, t) + o.y(), std::max(0, px(c, w)),
+                   std::max(0, px(c, h)));
 }
 
 void placeClientArea(QWidget *window, double l, double t, double w, double h)

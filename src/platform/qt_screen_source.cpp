@@ -18,7 +18,10 @@ QImage QtScreenSource::grab(QScreen *screen)
     QImage img = screen->grabWindow(0).toImage();
     if (img.isNull())
         return {};
-    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    if (img.format() != QImage::Format_RGB32)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    img.setDevicePixelRatio(screen->devicePixelRatio());
+    return img;
 }
 
 } // namespace platform

@@ -81,10 +81,19 @@ Dash Dash::forStyle(int drawStyle)
     return d;
 }
 
+Dash Dash::stretched(double factor) const
+{
+    Dash d = *this;
+    d.stretch_ = factor > 0 ? stretch_ * factor : stretch_;
+    return d;
+}
+
 bool Dash::on(std::int64_t position) const
 {
     if (period_ == 0)
         return true;
+    if (stretch_ != 1)
+        position = std::int64_t(std::floor(double(position) / stretch_));
     std::int64_t p = position % period_;
     if (p < 0)
         p += period_;
@@ -239,6 +248,42 @@ std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t 
     return phase + n;
 }
 
+void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
+                int width, QRgb colour, const Dash &dash, std::int64_t phase)
+{
+    const std::int64_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
+    const std::int64_t n = std::max(adx, ady);
+    const bool xMajor = adx >= ady;
+    // The pen covers `before` pixels before its centre pixel and `after`
+    // after it, as a wide line's pen does.
+    const std::int64_t before = (width - 1) / 2, after = width / 2;
+    const std::int64_t major0 = xMajor ? ax : ay, limit = xMajor ? t.width() : t.height();
+    const int sMajor = (xMajor ? bx - ax : by - ay) < 0 ? -1 : 1;
+    // Only the steps whose pen reaches the image are walked.
+    std::int64_t lo, hi;
+    if (sMajor > 0) {
+        lo = std::max<std::int64_t>(0, -after - major0);
+        hi = std::min<std::int64_t>(n, limit - 1 + before - major0);
+    } else {
+        lo = std::max<std::int64_t>(0, major0 - before - (limit - 1));
+        hi = std::min<std::int64_t>(n, major0 + after);
+    }
+    for (std::int64_t i = lo; i <= hi; ++i) {
+        if (!dash.on(phase + i))
+            continue;
+        // Halves rounding up, as thinLine walks.
+        const std::int64_t minor =
+            n == 0 ? 0 : (2 * i * (xMajor ? ady : adx) + n) / (2 * n);
+        const std::int64_t x = xMajor ? ax + sMajor * i : ax + ((bx < ax) ? -minor : minor);
+        const std::int64_t y = xMajor ? ay + ((by < ay) ? -minor : minor) : ay + sMajor * i;
+        for (std::int64_t row = y - before; row <= y + after; ++row)
+            t.span(row, x - before, x + after, colour);
+        if ((i - lo) % kChunk == kChunk - 1)
+            t.cut();
+    }
+    t.cut();
+}
+
 void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour)
 {
     const double r = width / 2;
@@ -256,9 +301,41 @@ void wideLine(Target &t, double ax, double ay, double bx, double by, double widt
 }
 
 void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-               QRgb colour, const Dash &dash)
+               QRgb colour, const Dash &dash, int depth)
 {
     const std::int64_t w = x2 - x1, h = y2 - y1;
+    if (depth > 1) {
+        if (dash.isSolid()) {
+            band(t, x1, y1, x2, y2, x1 + depth, y1 + depth, x2 - depth, y2 - depth, colour);
+            return;
+        }
+        // Each position of the outline, as thinFrame walks it, reaches
+        // `depth` pixels into the box (never past its far side).
+        const std::int64_t dx = std::min<std::int64_t>(depth, w + 1) - 1;
+        const std::int64_t dy = std::min<std::int64_t>(depth, h + 1) - 1;
+        const std::int64_t W = t.width(), H = t.height();
+        auto clampX = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, W); };
+        auto clampY = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, H); };
+        for (std::int64_t x = clampX(x1); x <= clampX(x2); ++x)
+            if (dash.on(x - x1))
+                box(t, x, y1, x, y1 + dy, colour);
+        t.cut();
+        for (std::int64_t y = clampY(y1 + 1); y <= clampY(y2); ++y)
+            if (dash.on(w + (y - y1)))
+                box(t, x2 - dx, y, x2, y, colour);
+        t.cut();
+        if (h > 0)
+            for (std::int64_t x = clampX(x2 - 1); x >= clampX(x1); --x)
+                if (dash.on(w + h + (x2 - x)))
+                    box(t, x, y2 - dy, x, y2, colour);
+        t.cut();
+        if (w > 0)
+            for (std::int64_t y = clampY(y2 - 1); y >= clampY(y1 + 1); --y)
+                if (dash.on(2 * w + h + (y2 - y)))
+                    box(t, x1, y, x1 + dx, y, colour);
+        t.cut();
+        return;
+    }
     if (dash.isSolid()) {
         box(t, x1, y1, x2, y1, colour);
         t.cut();

@@ -22,12 +22,16 @@ class Dash
 public:
     static Dash forStyle(int drawStyle); // 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
     static Dash solid() { return Dash(); }
+    // The same pattern with every run `factor` times as long: a pattern in
+    // logical pixels walked in device pixels.
+    Dash stretched(double factor) const;
     bool isSolid() const { return period_ == 0; }
     bool on(std::int64_t position) const;
 
 private:
     std::uint32_t mask_ = 0;
     int period_ = 0;
+    double stretch_ = 1;
 };
 
 // An RGB32 image being drawn on. Its pixels are fetched (and a shared image
@@ -86,15 +90,23 @@ private:
 std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx,
                       std::int64_t by, QRgb colour, const Dash &dash, std::int64_t phase);
 
+// The line of thinLine drawn with a square pen `width` pixels across (its
+// pixel at the pen's centre as a wide line has it), dashed along the walk:
+// a one-pixel line of a scaled screen.
+void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
+                int width, QRgb colour, const Dash &dash, std::int64_t phase);
+
 // A line `width` pixels wide with round ends: every pixel whose centre lies
 // within width / 2 of the segment between the points a and b (in pixel
 // space, not pixel indices).
 void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour);
 
 // The outline of the box with corner pixels (x1, y1) and (x2, y2), x1 <= x2,
-// y1 <= y2, one pixel wide, the dash running clockwise from the top-left.
+// y1 <= y2, one pixel wide, the dash running clockwise from the top-left;
+// with a `depth`, as many pixels deep into the box (a one-pixel outline on a
+// scaled screen).
 void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-               QRgb colour, const Dash &dash);
+               QRgb colour, const Dash &dash, int depth = 1);
 // The band between outer and inner (inclusive pixel boxes; inner may be empty).
 void band(Target &t, std::int64_t ox1, std::int64_t oy1, std::int64_t ox2, std::int64_t oy2,
           std::int64_t ix1, std::int64_t iy1, std::int64_t ix2, std::int64_t iy2, QRgb colour);

@@ -1,24 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen_capture.h"
 
-#include "platform/desktop.h"
+#include "platform/device_pixels.h"
+#include "platform/native_screen.h"
+#include "platform/rounding.h"
 #include "platform/screen_sources.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-std::function<QImage()> &grabber()
+struct Captures
 {
-    static std::function<QImage()> g;
-    return g;
+    std::function<QImage()> grabber; // set by tests instead of the system's source
+    QImage last;
+};
+
+Captures &captures()
+{
+    static Captures c;
+    return c;
 }
 
 QImage grabFromSystem()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen *screen = homeScreen();
     if (!screen)
         return {};
     return screenSource().grab(screen);
@@ -28,17 +39,31 @@ QImage grabFromSystem()
 
 QImage grabScreen()
 {
-    QImage img = grabber() ? grabber()() : grabFromSystem();
+    Captures &c = captures();
+    QImage img = c.grabber ? c.grabber() : grabFromSystem();
     if (!img.isNull() && img.format() != QImage::Format_RGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
     if (!img.isNull())
-        noteScreenGrab(img);
+        c.last = img;
     return img;
 }
 
-void setScreenGrabber(std::function<QImage()> g)
+QImage takeLastScreenGrab()
 {
-    grabber() = std::move(g);
+    return std::exchange(captures().last, QImage());
+}
+
+QPoint clientToDesktop(const QWidget *window)
+{
+    const QPoint global = window->mapToGlobal(QPoint(0, 0));
+    const ScreenPixels home = ScreenPixels::of(homeScreen());
+    return QPoint(roundHalfEven(home.toDeviceX(global.x())) - home.device.x(),
+                  roundHalfEven(home.toDeviceY(global.y())) - home.device.y());
+}
+
+void setScreenGrabber(std::function<QImage()> grabber)
+{
+    captures().grabber = std::move(grabber);
 }
 
 } // namespace platform

@@ -2,14 +2,28 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
-// A picture of the whole primary screen as it is now, pixel for pixel; a null
-// image when the system gives none.
+// A picture of the whole home screen (homeScreen()) as it is now, in its
+// device pixels, with its device pixel ratio set; a null image when the
+// system gives none.
 QImage grabScreen();
+
+// The picture the last grabScreen() returned, handed over once (null when
+// none was taken since). The canvas freezes the one taken while the program
+// started, before any of its windows was on the screen: by the time the
+// canvas reads the desktop, the screen may show the canvas itself.
+QImage takeLastScreenGrab();
+
+// ClientToScreen: where the window's client origin lies in grabScreen()'s
+// picture, in its device pixels.
+QPoint clientToDesktop(const QWidget *window);
 
 // Tests and the fault injector replace where pictures of the screen come from.
 void setScreenGrabber(std::function<QImage()> grabber);

@@ -2,8 +2,7 @@
 #include "platform/screen_sources.h"
 
 #include "platform/qt_screen_source.h"
-#include "platform/wayland/screencopy_source.h"
-#include "platform/wayland/wayland_display.h"
+#include "platform/wayland/session.h"
 #include "platform/x11/session.h"
 
 #include <memory>
@@ -27,8 +26,7 @@ Sources availableSources()
             sources.push_back(std::move(source));
     };
     add(x11::makeScreenSource());
-    if (onWayland())
-        add(ScreencopySource::create());
+    add(wayland::makeScreenSource());
     add(std::make_unique<QtScreenSource>());
     return sources;
 }

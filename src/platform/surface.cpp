@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/surface.h"
 
+#include "platform/device_pixels.h"
+#include "platform/native_screen.h"
 #include "platform/rounding.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -16,6 +20,25 @@ namespace {
 // bounding box: region arithmetic on many small rectangles costs more than
 // painting a few more pixels.
 constexpr int kMaxRepaintRects = 64;
+
+// The logical size Qt gives a window of `device` pixels.
+QSize logicalSizeOf(const QSize &device, double scale)
+{
+    return QSize(int(std::lround(device.width() / scale)), int(std::lround(device.height() / scale)));
+}
+
+// Each rectangle to the pixels it touches at `factor` times the size.
+QRegion scaledOutward(const QRegion &region, double factor)
+{
+    if (factor == 1.0)
+        return region;
+    QRegion out;
+    for (const QRect &r : region)
+        out += QRect(QPoint(int(std::floor(r.left() * factor)), int(std::floor(r.top() * factor))),
+                     QPoint(int(std::ceil((r.right() + 1) * factor)) - 1,
+                            int(std::ceil((r.bottom() + 1) * factor)) - 1));
+    return out;
+}
 
 } // namespace
 
@@ -50,14 +73,61 @@ double Surface::twipsPerPixel()
     return screenTwipsPerPixel();
 }
 
-double Surface::pixelsFrom(double v) const
+double Surface::scale() const
 {
-    return unit_ == Unit::Twips ? v / twipsPerPixel() : v;
+    const QWidget *top = window();
+    if (const QWindow *handle = top->windowHandle())
+        return handle->devicePixelRatio();
+    const QScreen *screen = top->screen();
+    return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-double Surface::unitsFrom(double px) const
+double Surface::pixelsFrom(double v) const
 {
-    return unit_ == Unit::Twips ? px * twipsPerPixel() : px;
+    return unit_ == Unit::Twips ? v / twipsPerPixel() * scale() : v;
+}
+
+double Surface::unitsFrom(double logical) const
+{
+    // The pointer is on a device pixel; Qt hands it over divided by the scale.
+    const double device = snapToDevice(logical * scale());
+    return unit_ == Unit::Twips ? device / scale() * twipsPerPixel() : device;
+}
+
+QSize Surface::deviceSize() const
+{
+    const double s = scale();
+    if (s == 1.0)
+        return size();
+    if (deviceSize_.isValid() && logicalSizeOf(deviceSize_, s) == size())
+        return deviceSize_;
+    return QSize(int(std::lround(width() * s)), int(std::lround(height() * s)));
+}
+
+void Surface::setDeviceSize(const QSize &device)
+{
+    deviceSize_ = device.expandedTo(QSize(0, 0));
+    const QSize logical = logicalSizeOf(deviceSize_, scale());
+    if (size() != logical)
+        resize(logical);
+    if (buffers_.hasImage())
+        fitBuffers();
+}
+
+QSize Surface::bufferSize()
+{
+    buffers_.setPixelRatio(scale());
+    return deviceSize();
+}
+
+QRegion Surface::toDevice(const QRegion &logical) const
+{
+    return scaledOutward(logical, scale());
+}
+
+QRegion Surface::toLogical(const QRegion &device) const
+{
+    return scaledOutward(device, 1.0 / scale());
 }
 
 void Surface::setForeColor(Colour c)
@@ -79,7 +149,7 @@ void Surface::setBackColor(Colour c)
     if (buffers_.hasPicture())
         return;
     if (!buffers_.hasImage()) {
-        scheduleRepaint(QRegion(rect()));
+        scheduleRepaint(QRegion(deviceRect()));
         return;
     }
     scheduleRepaint(buffers_.clear());
@@ -89,7 +159,7 @@ void Surface::setBackColor(Colour c)
 
 void Surface::fitBuffers()
 {
-    scheduleRepaint(buffers_.fit(size()));
+    scheduleRepaint(buffers_.fit(bufferSize()));
 }
 
 void Surface::restore(const QRegion &region)
@@ -99,7 +169,7 @@ void Surface::restore(const QRegion &region)
 
 void Surface::restoreAll()
 {
-    restore(QRegion(rect()));
+    restore(QRegion(deviceRect()));
 }
 
 void Surface::scheduleRepaint(const QRegion &regionIn)
@@ -107,32 +177,44 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
     if (regionIn.isEmpty())
         return;
     // The buffers may still be larger than a surface that just shrank.
+    const QRect all = deviceRect();
     const QRegion region =
-        rect().contains(regionIn.boundingRect()) ? regionIn : regionIn.intersected(rect());
+        all.contains(regionIn.boundingRect()) ? regionIn : regionIn.intersected(all);
     if (region.isEmpty())
         return;
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > kMaxRepaintRects)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
-    update(region);
+    update(toLogical(region));
 }
 
 void Surface::Refresh()
 {
     restoreAll();
     if (isVisible() && !pendingRepaint_.isEmpty())
-        repaint(pendingRepaint_);
+        repaint(toLogical(pendingRepaint_));
 }
 
 // --- Pictures ------------------------------------------------------------------
 
-void Surface::setPicture(const Picture &picture)
+void Surface::setPicture(const Picture &pictureIn)
 {
-    const bool resizes = autoSize_ && !picture.isNull() && size() != picture.size();
+    Picture picture = pictureIn;
+    if (const double s = scale(); !picture.isNull() && picture.devicePixelRatio() != s) {
+        // A picture made for another scale (a design-time one, in logical
+        // pixels) keeps its size on the screen, its pixels grown whole.
+        const double f = s / picture.devicePixelRatio();
+        picture = picture.scaled(std::max(1, int(std::lround(picture.width() * f))),
+                                 std::max(1, int(std::lround(picture.height() * f))),
+                                 Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        picture.setDevicePixelRatio(s);
+    }
+    const QSize size = bufferSize();
+    const bool resizes = autoSize_ && !picture.isNull() && size != picture.size();
     // The image is set first: the resize then finds it already in place.
-    scheduleRepaint(buffers_.setPicture(picture, size(), resizes));
+    scheduleRepaint(buffers_.setPicture(picture, size, resizes));
     if (resizes)
-        resize(picture.size());
+        setDeviceSize(picture.size());
 }
 
 Picture Surface::Image() const
@@ -151,13 +233,28 @@ QImage Surface::screenImage() const
 
 void Surface::Move(float left, float top, std::optional<float> width, std::optional<float> height)
 {
-    double scale = screenTwipsPerPixel();
-    if (const auto *container = qobject_cast<const Surface *>(parentWidget()))
-        scale = container->unit() == Unit::Twips ? screenTwipsPerPixel() : 1.0;
+    // The container's unit: twips on the screen and on twips surfaces,
+    // device pixels on pixel surfaces.
+    const auto *container = qobject_cast<const Surface *>(parentWidget());
+    const bool devicePixels = container && container->unit() == Unit::Pixels;
+    const double perLogical = devicePixels ? container->scale() : screenTwipsPerPixel();
     // Far beyond any screen, well inside int.
-    auto px = [scale](double v) { return roundHalfEven(std::clamp(v / scale, -1e7, 1e7)); };
-    const int l = px(left);
-    const int t = px(top);
+    auto whole = [](double v) { return roundHalfEven(std::clamp(v, -1e7, 1e7)); };
+    auto px = [&](double v) { return whole(v / perLogical); };
+    QPoint origin; // windows are placed on the home screen
+    if (isWindow())
+        if (const QScreen *home = homeScreen())
+            origin = home->geometry().topLeft();
+    const int l = px(left) + origin.x();
+    const int t = px(top) + origin.y();
+    if (devicePixels) {
+        // Sizes in device pixels are kept exactly.
+        const QSize d = deviceSize();
+        move(l, t);
+        setDeviceSize(QSize(width ? std::max(0, whole(*width)) : d.width(),
+                            height ? std::max(0, whole(*height)) : d.height()));
+        return;
+    }
     const int w = width ? std::max(0, px(*width)) : this->width();
     const int h = height ? std::max(0, px(*height)) : this->height();
     setGeometry(l, t, w, h);

@@ -30,6 +30,13 @@ using Picture = QImage;
 // pixels. The pixels themselves live in SurfaceBuffers; this class turns the
 // drawing calls, the window's events and its painting into work on them.
 // Only the damaged area is ever copied or repainted.
+//
+// The pixels are the surface's device pixels, so that on a scaled screen it
+// shows pixel for pixel: twips map to device pixels by the logical inch, a
+// pixel surface's pixels are device pixels, pens are their width in logical
+// pixels wide. Regions the toolkit hands over (repaints, exposures, children
+// moving) are in logical pixels and are widened to the device pixels they
+// touch.
 class Surface : public QWidget
 {
     Q_OBJECT
@@ -55,10 +62,18 @@ public:
     ~Surface() override;
 
     Unit unit() const { return unit_; }
-    // Twips per pixel for this display (15 at 96 dpi).
+    // Twips per logical pixel for this display (15 at 96 dpi).
     static double twipsPerPixel();
-    double pixelsFrom(double v) const; // this surface's unit -> pixels
-    double unitsFrom(double px) const; // pixels -> this surface's unit
+    // Device pixels per logical pixel where the surface is shown (2 at 200 %).
+    double scale() const;
+    double pixelsFrom(double v) const; // this surface's unit -> device pixels
+    double unitsFrom(double logical) const; // a logical position -> this surface's unit
+    // The size of the surface's pictures. It follows the widget's size,
+    // except where something gave it exactly (a picture of AutoSize, Move on
+    // a pixel surface, a screen to cover): a whole number of logical pixels
+    // is seldom a whole number of device pixels at a fractional scale.
+    QSize deviceSize() const;
+    void setDeviceSize(const QSize &size);
 
     // Pen and fill state.
     Colour ForeColor() const { return foreColor_; }
@@ -149,8 +164,9 @@ public:
     // Test and benchmark access to the area last scheduled for repaint.
     QRegion pendingRepaint() const { return pendingRepaint_; }
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
-    // What the window system repainted, in pixels: shows the persistent image.
-    void windowExposed(const QRegion &region) { restore(region); }
+    // What the window system repainted, in logical pixels: shows the
+    // persistent image.
+    void windowExposed(const QRegion &region) { restore(toDevice(region)); }
     // Test access: whether the persistent and screen images agree as they
     // must (SurfaceBuffers::consistent).
     bool buffersConsistent() const { return buffers_.consistent(); }
@@ -162,6 +178,19 @@ private:
 
     // A pixel index from a coordinate in this surface's unit; false for NaN.
     bool pixelOf(double v, std::int64_t &out) const;
+    // Where the pointer is, in logical pixels of this widget, exactly.
+    QPointF pointerPosition(const QMouseEvent *event) const;
+    // The pen's width in device pixels.
+    int penWidth() const;
+    // A one-pixel line style, its pattern in logical pixels.
+    raster::Dash dashOf(int drawStyle) const;
+    // Logical regions (the toolkit's) to the device pixels they touch, and
+    // device regions back to the logical pixels that show them.
+    QRegion toDevice(const QRegion &logical) const;
+    QRegion toLogical(const QRegion &device) const;
+    QRect deviceRect() const { return QRect(QPoint(0, 0), deviceSize()); }
+    // The size the buffers are to have now (they learn the pixel ratio).
+    QSize bufferSize();
     SurfaceBuffers::Layer drawingLayer() const;
     // Every drawing call draws through here: `draw` gets a raster::Target on
     // the layer AutoRedraw picks, and what it changes is repainted.
@@ -186,6 +215,8 @@ private:
     float currentY_ = 0;
     bool autoRedraw_ = false;
     bool autoSize_ = false;
+    // Given exactly, while the widget keeps the logical size it rounds to.
+    QSize deviceSize_;
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;

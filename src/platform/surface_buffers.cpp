@@ -33,6 +33,14 @@ bool samePixels(const QImage &a, const QImage &b, const QRect &rect)
 
 } // namespace
 
+QImage SurfaceBuffers::blank(QSize size) const
+{
+    QImage image(size, kFormat);
+    image.setDevicePixelRatio(ratio_);
+    image.fill(toQColor(background_));
+    return image;
+}
+
 const QImage &SurfaceBuffers::shown() const
 {
     return screen_.isNull() || divergence_.isEmpty() ? persistent_ : screen_;
@@ -48,8 +56,7 @@ QRegion SurfaceBuffers::fit(QSize size)
     if (!persistent_.isNull() && persistent_.size() == size)
         return {};
     // A resized surface keeps what fits and shows the background elsewhere.
-    QImage grown(size, kFormat);
-    grown.fill(toQColor(background_));
+    QImage grown = blank(size);
     if (!persistent_.isNull())
         raster::copyRegion(grown, persistent_, QRegion(grown.rect()));
     return replace(grown, persistent_.cacheKey());
@@ -163,9 +170,7 @@ QRegion SurfaceBuffers::clear()
         return replace(persistent_, before);
     }
     // Shared with another surface: a fresh image instead of a copy.
-    QImage blank(persistent_.size(), kFormat);
-    blank.fill(toQColor(background_));
-    return replace(blank, before);
+    return replace(blank(persistent_.size()), before);
 }
 
 QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool takesPictureSize)
@@ -193,8 +198,7 @@ QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool tak
     if (picture.size() == size || takesPictureSize || size.isEmpty()) {
         shown = replace(picture, before);
     } else {
-        QImage sized(size, kFormat);
-        sized.fill(toQColor(background_));
+        QImage sized = blank(size);
         raster::copyRegion(sized, picture, QRegion(sized.rect()));
         shown = replace(sized, key);
     }

@@ -49,6 +49,9 @@ public:
     // The colour of area no picture covers. A system colour is looked up each
     // time new area is filled.
     void setBackground(Colour colour) { background_ = colour; }
+    // How many device pixels make a logical one where the surface is shown:
+    // the images made here say so, and pictures handed on keep saying it.
+    void setPixelRatio(double ratio) { ratio_ = ratio; }
 
     // The persistent image; null until something needs it.
     const QImage &persistent() const { return persistent_; }
@@ -93,7 +96,10 @@ private:
     void showPersistent(const QRegion &region);
     void checkInvariant() const { Q_ASSERT(consistent()); }
 
+    QImage blank(QSize size) const;
+
     Colour background_ = kSystemWindowBackground;
+    double ratio_ = 1;
     QImage persistent_;
     QImage screen_;
     TileMask divergence_;

@@ -3,6 +3,7 @@
 // shapes on the layer AutoRedraw picks.
 #include "platform/surface.h"
 
+#include "platform/device_pixels.h"
 #include "platform/rounding.h"
 
 #include <algorithm>
@@ -73,11 +74,21 @@ double penCentre(std::int64_t pixel, int width)
 bool Surface::pixelOf(double v, std::int64_t &out) const
 {
     // A position anywhere inside a pixel belongs to that pixel.
-    const double p = std::floor(pixelsFrom(v));
-    if (std::isnan(p))
+    const double device = pixelsFrom(v);
+    if (std::isnan(device))
         return false;
-    out = std::int64_t(std::clamp(p, -kFar, kFar));
+    out = std::clamp(devicePixelAt(device), std::int64_t(-kFar), std::int64_t(kFar));
     return true;
+}
+
+int Surface::penWidth() const
+{
+    return devicePenWidth(drawWidth_, scale());
+}
+
+raster::Dash Surface::dashOf(int style) const
+{
+    return dashed(style) ? raster::Dash::forStyle(style).stretched(scale()) : raster::Dash::solid();
 }
 
 SurfaceBuffers::Layer Surface::drawingLayer() const
@@ -88,7 +99,7 @@ SurfaceBuffers::Layer Surface::drawingLayer() const
 template <typename Draw>
 void Surface::draw(Draw &&draw)
 {
-    scheduleRepaint(buffers_.draw(size(), drawingLayer(), std::forward<Draw>(draw)));
+    scheduleRepaint(buffers_.draw(bufferSize(), drawingLayer(), std::forward<Draw>(draw)));
 }
 
 void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour> colour,
@@ -121,20 +132,25 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
     if (style == DrawTransparent)
         return;
 
-    const int w = drawWidth_;
+    const int w = penWidth();
+    const raster::Dash dash = dashOf(style);
     draw([&](raster::Target &t) {
         double cx1 = double(ax), cy1 = double(ay), cx2 = double(bx), cy2 = double(by);
         const double margin = kMargin + w;
         if (!clipSegment(cx1, cy1, cx2, cy2,
                          QRectF(-margin, -margin, t.width() + 2 * margin, t.height() + 2 * margin)))
             return;
+        const std::int64_t sx = std::llround(cx1), sy = std::llround(cy1);
+        // A clipped start is further along the pattern.
+        const std::int64_t skipped = std::max(std::abs(sx - ax), std::abs(sy - ay));
         if (w == 1) {
-            const std::int64_t sx = std::llround(cx1), sy = std::llround(cy1);
-            // A clipped start is further along the pattern.
-            const std::int64_t skipped = std::max(std::abs(sx - ax), std::abs(sy - ay));
-            raster::thinLine(t, sx, sy, std::llround(cx2), std::llround(cy2), c,
-                             dashed(style) ? raster::Dash::forStyle(style) : raster::Dash::solid(),
+            raster::thinLine(t, sx, sy, std::llround(cx2), std::llround(cy2), c, dash,
                              phase + skipped);
+        } else if (drawWidth_ == 1 && dashed(style)) {
+            // One logical pixel on a scaled screen: the pattern and the pen
+            // grow together.
+            raster::dashedLine(t, sx, sy, std::llround(cx2), std::llround(cy2), w, c, dash,
+                               phase + skipped);
         } else {
             raster::wideLine(t, cx1 + penCentre(0, w), cy1 + penCentre(0, w),
                              cx2 + penCentre(0, w), cy2 + penCentre(0, w), w, c);
@@ -149,11 +165,12 @@ void Surface::drawBox(raster::Target &t, std::int64_t x1, std::int64_t y1, std::
         raster::box(t, x1, y1, x2, y2, rgbOf(fillColor_));
     if (drawStyle_ == DrawTransparent)
         return;
-    const int w = drawWidth_;
-    if (w == 1) {
-        raster::thinFrame(t, x1, y1, x2, y2, colour,
-                          dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
-                                             : raster::Dash::solid());
+    const int w = penWidth();
+    if (drawWidth_ == 1) {
+        // A one-pixel frame, on a scaled screen as deep as the pen is wide,
+        // lies on the box's outermost pixels: the box encloses it, whatever
+        // the scale.
+        raster::thinFrame(t, x1, y1, x2, y2, colour, dashOf(drawStyle_), w);
         return;
     }
     // A wide frame is centred on the box's edge pixels; inside solid keeps
@@ -183,11 +200,9 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
             raster::disc(t, cx, cy, r, rgbOf(fillColor_));
         if (drawStyle_ == DrawTransparent)
             return;
-        const int w = drawWidth_;
+        const int w = penWidth();
         if (w == 1)
-            raster::thinCircle(t, cx, cy, r, c,
-                               dashed(drawStyle_) ? raster::Dash::forStyle(drawStyle_)
-                                                  : raster::Dash::solid());
+            raster::thinCircle(t, cx, cy, r, c, dashOf(drawStyle_));
         else if (drawStyle_ == DrawInsideSolid)
             raster::ring(t, cx, cy, r + 0.5 - w, r + 0.5, c);
         else
@@ -203,7 +218,7 @@ void Surface::PSet(float x, float y, std::optional<Colour> colour)
     if (!pixelOf(x, px) || !pixelOf(y, py))
         return;
     const QRgb c = rgbOf(colour.value_or(foreColor_));
-    const int w = drawWidth_;
+    const int w = penWidth();
     draw([&](raster::Target &t) {
         if (w == 1)
             t.pixel(px, py, c);
@@ -218,7 +233,8 @@ std::int64_t Surface::Point(float x, float y) const
     std::int64_t px, py;
     if (!pixelOf(x, px) || !pixelOf(y, py))
         return -1;
-    if (px < 0 || py < 0 || px >= width() || py >= height())
+    const QSize size = deviceSize();
+    if (px < 0 || py < 0 || px >= size.width() || py >= size.height())
         return -1;
     const QImage img = screenImage();
     if (img.isNull() || px >= img.width() || py >= img.height())
@@ -247,14 +263,19 @@ void Surface::PaintPicture(const Picture &pictureIn, float x1, float y1, std::op
         return;
     const Picture picture =
         pictureIn.format() == kFormat ? pictureIn : pictureIn.convertToFormat(kFormat);
-    // Every argument is in this surface's unit, the source rectangle too.
+    // Every argument is in this surface's unit, the source rectangle too. A
+    // picture with as many pixels to the logical one as this surface has
+    // copies pixel for pixel; another one (a design-time picture on a scaled
+    // screen) keeps its size in logical pixels.
     auto px = [this](double v) { return std::clamp(pixelsFrom(v), -kFar, kFar); };
-    const double sx = x2 ? px(*x2) : 0;
-    const double sy = y2 ? px(*y2) : 0;
-    const double sw = w2 ? px(*w2) : picture.width() - std::floor(sx);
-    const double sh = h2 ? px(*h2) : picture.height() - std::floor(sy);
-    const double dw = w1 ? px(*w1) : sw;
-    const double dh = h1 ? px(*h1) : sh;
+    const double toPicture = picture.devicePixelRatio() / scale();
+    auto srcPx = [&](double v) { return std::clamp(pixelsFrom(v) * toPicture, -kFar, kFar); };
+    const double sx = x2 ? srcPx(*x2) : 0;
+    const double sy = y2 ? srcPx(*y2) : 0;
+    const double sw = w2 ? srcPx(*w2) : picture.width() - std::floor(sx);
+    const double sh = h2 ? srcPx(*h2) : picture.height() - std::floor(sy);
+    const double dw = w1 ? px(*w1) : sw / toPicture;
+    const double dh = h1 ? px(*h1) : sh / toPicture;
     // The source rectangle is clamped to what the picture can hold.
     constexpr double kPicture = 1 << 30;
     const QRect src(roundHalfEven(std::clamp(std::floor(sx), -kPicture, kPicture)),
@@ -274,7 +295,9 @@ void Surface::BitBlt(const QImage &sourceIn, int sx, int sy)
     if (sourceIn.isNull())
         return;
     const QImage source = sourceIn.format() == kFormat ? sourceIn : sourceIn.convertToFormat(kFormat);
-    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == size() && !size().isEmpty()) {
+    const QSize size = bufferSize();
+    if (autoRedraw_ && sx == 0 && sy == 0 && source.size() == size
+        && source.devicePixelRatio() == scale() && !size.isEmpty()) {
         // The whole surface from a same-sized picture: share its pixels. A
         // surface without a picture yet (the canvas at start-up) is not
         // given a blank one first.

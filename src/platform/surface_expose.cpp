@@ -67,22 +67,22 @@ void Surface::watchChild(QWidget *child)
             case QEvent::Move:
                 if (child->isVisible()) {
                     const auto *e = static_cast<QMoveEvent *>(event);
-                    restore(QRegion(QRect(e->oldPos(), child->size()))
-                                .subtracted(child->geometry()));
+                    restore(toDevice(QRect(e->oldPos(), child->size()))
+                                .subtracted(toDevice(child->geometry())));
                 }
                 break;
             case QEvent::Resize:
                 if (child->isVisible()) {
                     const auto *e = static_cast<QResizeEvent *>(event);
-                    restore(QRegion(QRect(child->pos(), e->oldSize()))
-                                .subtracted(child->geometry()));
+                    restore(toDevice(QRect(child->pos(), e->oldSize()))
+                                .subtracted(toDevice(child->geometry())));
                 }
                 break;
             case QEvent::Hide:
                 // Only a child hidden itself; hiding the surface hides its
                 // children too.
                 if (child->isHidden())
-                    restore(QRegion(child->geometry()));
+                    restore(toDevice(child->geometry()));
                 break;
             default:
                 break;

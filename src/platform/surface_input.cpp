@@ -3,7 +3,11 @@
 // position codes, in the surface's unit.
 #include "platform/surface.h"
 
+#include "platform/device_pixels.h"
+
 #include <QMouseEvent>
+
+#include <cmath>
 
 namespace platform {
 
@@ -38,25 +42,38 @@ void Surface::MouseMove(int, int, float, float) {}
 void Surface::MouseUp(int, int, float, float) {}
 void Surface::DblClick() {}
 
+QPointF Surface::pointerPosition(const QMouseEvent *event) const
+{
+    // The widget's own position is whole logical pixels, which at a
+    // fractional scale miss the device pixel under the pointer; the
+    // window's is exact. An event made up for this widget alone has no
+    // window position of its own.
+    const QPointF local = event->position();
+    const QPointF exact = event->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    if (std::abs(exact.x() - local.x()) < 1 && std::abs(exact.y() - local.y()) < 1)
+        return exact;
+    return local;
+}
+
 void Surface::mousePressEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
-              float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseMove(heldCode(event->buttons()), shiftCode(event->modifiers()),
-              float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPointF pos = event->position();
+    const QPointF pos = pointerPosition(event);
     MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()),
-            float(unitsFrom(pos.x())), float(unitsFrom(pos.y())));
+            pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
 }
 
 void Surface::mouseDoubleClickEvent(QMouseEvent *)

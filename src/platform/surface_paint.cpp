@@ -28,8 +28,14 @@ void Surface::paintEvent(QPaintEvent *event)
     // many rectangles the painter hands even a thin band, row by row, to its
     // worker threads, which costs far more than copying the band.
     QImage *buffer = windowBuffer();
-    for (const QRect &r : event->region()) {
-        p.setClipRect(r);
+    const double s = scale();
+    auto shown = [s](const QRect &d) {
+        return QRectF(d.x() / s, d.y() / s, d.width() / s, d.height() / s);
+    };
+    for (const QRect &logical : event->region()) {
+        // The device pixels the rectangle touches, painted whole.
+        const QRect r = toDevice(QRegion(logical)).boundingRect();
+        p.setClipRect(shown(r));
         const QRect inside = r.intersected(img.rect());
         // A large area goes straight into the window's buffer on several
         // threads. The first paint of a full-screen window writes into a
@@ -38,26 +44,32 @@ void Surface::paintEvent(QPaintEvent *event)
         // several threads take those faults side by side.
         const bool large = std::int64_t(inside.width()) * inside.height() >= kParallelPaintPixels;
         if (!inside.isEmpty() && !(large && buffer && copyPixelsInParallel(*buffer, img, inside)))
-            p.drawImage(inside.topLeft(), img, inside);
+            p.drawImage(shown(inside), img, QRectF(inside));
         const QRegion outside = QRegion(r).subtracted(QRegion(inside));
         for (const QRect &o : outside)
-            p.fillRect(o, toQColor(backColor_));
+            p.fillRect(shown(o), toQColor(backColor_));
     }
-    pendingRepaint_ -= event->region();
+    pendingRepaint_ -= toDevice(event->region());
 }
 
 QImage *Surface::windowBuffer()
 {
-    // Only a window at one device pixel per pixel paints its own pixels at
-    // the same place in the buffer; a child is somewhere inside it.
-    if (!isWindow() || devicePixelRatioF() != 1.0)
+    // Only a window paints its own pixels at the same place in the buffer; a
+    // child is somewhere inside it. The buffer holds the window's device
+    // pixels (at a fractional scale possibly one more, past the screen's
+    // edge, where Qt rounds the logical size up).
+    if (!isWindow())
         return nullptr;
     QBackingStore *store = backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
     auto *image = static_cast<QImage *>(device);
-    return image->devicePixelRatio() == 1.0 && image->size() == size() ? image : nullptr;
+    const QSize need = deviceSize();
+    const QSize extra = image->size() - need;
+    const bool holds = extra.width() >= 0 && extra.height() >= 0 && extra.width() <= 1
+        && extra.height() <= 1;
+    return image->devicePixelRatio() == scale() && holds ? image : nullptr;
 }
 
 void Surface::resizeEvent(QResizeEvent *event)

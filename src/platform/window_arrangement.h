@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -34,6 +35,17 @@ public:
     // `cover` was shown over `below`, another screen cover: the two stack as
     // one, so that what stays above the program stays above both.
     virtual void stackOver(QWidget *cover, QWidget *below) = 0;
+
+    // `window` (created, shown or not) takes exactly `device`, an area in
+    // device pixels. Qt places windows in whole logical pixels, which at a
+    // fractional scale can miss a screen's edge by a device pixel (1707
+    // logical pixels are 2561 device pixels at 150 %); where the desktop
+    // takes Qt's own placing as exact, there is nothing to do.
+    virtual void placeExactly(QWidget *window, const QRect &device)
+    {
+        (void)window;
+        (void)device;
+    }
 };
 
 // The arrangement for this desktop, chosen the first time it is asked for.

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_stack.h"
 
+#include "platform/device_pixels.h"
 #include "platform/event_watch.h"
+#include "platform/native_screen.h"
+#include "platform/surface.h"
 #include "platform/wayland/screen_host.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
 #include "platform/window_buffer.h"
+#include "platform/x11/window_hints.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -65,7 +69,61 @@ std::vector<QPointer<QWidget>> &covers()
     return list;
 }
 
+std::vector<QPointer<QWidget>> &dialogs()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+
+// The screen cover shown last of those on the screen (the selection window
+// over the canvas).
+QWidget *frontCover()
+{
+    for (auto it = covers().rbegin(); it != covers().rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+// A dialog is seen above the program's own windows, the screen covers
+// included, but is no "always on top" window: other programs' windows may
+// cover it. A window manager keeps it above the cover in front as that
+// cover's transient (transient for the whole program, it would share the
+// palette's "always on top" layer); without one it is put just above the
+// highest of the program's screen covers and dialogs, which leaves other
+// programs' windows where they are.
+void placeDialog(QWidget *dialog)
+{
+    if (!dialog->isVisible())
+        return;
+    if (QWidget *cover = frontCover())
+        x11::setTransientFor(dialog, cover);
+    // The topmost windows (the palette) are left out: raised above other
+    // programs' windows, they would take the dialog up with them.
+    std::vector<QWidget *> ours;
+    for (const auto *list : {&covers(), &dialogs()})
+        for (const auto &w : *list)
+            if (w)
+                ours.push_back(w);
+    if (windowArrangement().managed() || !x11::stackAbove(dialog, ours))
+        dialog->raise();
+}
+
 // Raises the topmost windows after a screen cover was shown or activated.
+// The home screen's whole area, to the device pixel: Qt's own placing in
+// logical pixels can be a device pixel too wide at a fractional scale.
+void placeOnHomeScreen(QWidget *cover)
+{
+    QScreen *screen = homeScreen();
+    if (!screen)
+        return;
+    const ScreenPixels pixels = ScreenPixels::of(screen);
+    if (auto *surface = qobject_cast<Surface *>(cover))
+        surface->setDeviceSize(pixels.device.size());
+    if (cover->windowHandle())
+        windowArrangement().placeExactly(cover, pixels.device);
+}
+
 // A cover shown over another one (the selection window over the canvas)
 // stacks with it.
 void watchCover(QWidget *cover)
@@ -81,10 +139,19 @@ void watchCover(QWidget *cover)
         for (const auto &c : covers())
             if (c && c != cover && c->isVisible())
                 below = c;
+        // The cover shown last is the one in front.
+        auto &list = covers();
+        std::erase_if(list, [cover](const QPointer<QWidget> &p) { return !p || p == cover; });
+        list.emplace_back(cover);
         QTimer::singleShot(0, cover, [cover, below] {
+            placeOnHomeScreen(cover);
             windowArrangement().skipTaskbar(cover);
             if (below && cover->isVisible())
                 windowArrangement().stackOver(cover, below);
+            // Dialogs already open stay above the new cover.
+            for (const auto &d : dialogs())
+                if (d)
+                    placeDialog(d);
             raiseTopmost();
         });
     }, "platform.cover");
@@ -117,7 +184,13 @@ void keepAboveOthers(QWidget *window)
         host::placeOrAttach(window);
         return;
     }
-    setStaysOnTop(window);
+    auto &list = dialogs();
+    std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
+    list.emplace_back(window);
+    onEvents(window, {QEvent::Show}, window, [window](QEvent *) {
+        // Once mapped: the toolkit writes its own transient hint as it maps.
+        QTimer::singleShot(0, window, [window] { placeDialog(window); });
+    }, "platform.dialog");
 }
 
 void coverScreen(QWidget *window)
@@ -129,8 +202,11 @@ void coverScreen(QWidget *window)
         return;
     }
     window->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (QScreen *screen = homeScreen()) {
+        window->setScreen(screen);
         window->setGeometry(screen->geometry());
+    }
+    placeOnHomeScreen(window);
     watchCover(window);
     // A hidden cover holds a whole screen of pixels for nothing.
     releaseBufferWhenHidden(window);

@@ -11,9 +11,12 @@ namespace platform {
 // anything, so topmost windows are also raised again whenever a window that
 // covers the screen is shown or activated.
 void setTopmost(QWidget *window);
-// For a dialog or message box about to open: stays above the screen covers.
+// For a dialog or message box about to open: seen above the program's own
+// windows (the screen covers included) whenever it is shown, but not kept
+// above other programs' windows.
 void keepAboveOthers(QWidget *window);
-// Makes a borderless window cover the whole (primary) screen. Maximise and
+// Makes a borderless window cover the whole home screen (the primary
+// monitor, see homeScreen()), to the device pixel. Maximise and
 // full-screen requests are not relied on: nobody honours them without a
 // window manager, and a full-screen window can hide topmost ones.
 void coverScreen(QWidget *window);

@@ -7,6 +7,7 @@
 #include "platform/geometry.h"
 #include "platform/message_box.h"
 #include "platform/off_thread.h"
+#include "platform/window_frame.h"
 #include "platform/window_stack.h"
 #include "save/form5.h"
 #include "selection/form1a.h"
@@ -22,8 +23,9 @@ Form3::Form3()
     platform::placeClientArea(this, 3420, 3810, 5115, 945);
     buildControls();
     // Seen above the full-screen selection window, with or without a
-    // window manager.
+    // window manager; it stays where it is placed.
     platform::keepAboveOthers(this);
+    platform::requestWindowFrame(this, platform::WindowFrame::Unmovable);
 }
 
 void Form3::buildControls()

@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "platform/event_watch.h"
 #include "platform/geometry.h"
+#include "platform/window_frame.h"
 #include "platform/window_stack.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,8 @@ Form5::Form5()
     Timer1 = new platform::Timer(Picture1, 5, true, [this] { Timer1_Timer(); });
     wakeTimer1WhenSizesChange();
     platform::keepAboveOthers(this);
+    // No title bar, but a border that sizes the window.
+    platform::requestWindowFrame(this, platform::WindowFrame::BorderOnly);
 }
 
 void Form5::Load() {}

@@ -16,9 +16,13 @@ void CaptureScreen(std::initializer_list<platform::Surface *> targets)
     platform::putClipboardImage(screen);
     QCoreApplication::processEvents();
     for (platform::Surface *target : targets) {
-        const QImage picture = platform::readClipboardImage();
+        QImage picture = platform::readClipboardImage();
         if (picture.isNull())
             return; // the clipboard lost the picture: leave the rest as they are
+        // The clipboard need not keep how many device pixels the picture
+        // has to a logical one; it is the screen's.
+        if (picture.size() == screen.size())
+            picture.setDevicePixelRatio(screen.devicePixelRatio());
         target->setPicture(picture);
     }
 }

@@ -24,9 +24,11 @@ Form1A::Form1A()
     picSelect = new platform::PictureBox(this);
     picSelect->setBackColor(0x00FFFFFFu);
     picSelect->setAutoRedraw(true);
-    // Design size 495 x 495 twips: 33 x 33 pixels at 96 dots per inch.
-    const int side = platform::roundHalfEven(495 / platform::screenTwipsPerPixel());
-    picSelect->setGeometry(0, 0, side, side);
+    // Design size 495 x 495 twips: 33 x 33 pixels at 96 dots per inch,
+    // the device pixels of as many logical ones on a scaled screen (half
+    // to even: 50 x 50 at 150 %).
+    const int side = platform::roundHalfEven(495 / platform::screenTwipsPerPixel() * scale());
+    picSelect->Move(0, 0, side, side);
     picSelect->setVisible(false);
 
     // The picture lies on the screen pixel for pixel: its client origin is

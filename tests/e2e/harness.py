@@ -573,6 +573,57 @@ class Session(Lifetime):
         """Presses keys by X name ("Return", "ctrl+a", "BackSpace")."""
         self.xdotool("key", "--delay", 20, *keys)
 
+    def ask_window_manager_to_close(self, window):
+        """Asks the window manager to close `window`, as a task bar does
+        (_NET_CLOSE_WINDOW); it then sends the window WM_DELETE_WINDOW."""
+        self._client_message(window, "_NET_CLOSE_WINDOW", [0, 2], to_root=True)
+
+    def send_close(self, window):
+        """Asks `window` to close as a window manager's close button does
+        (a WM_DELETE_WINDOW message), from a client of its own: works with
+        no window manager too."""
+        self._client_message(window, "WM_PROTOCOLS", ["WM_DELETE_WINDOW"])
+
+    def _client_message(self, window, kind, data, to_root=False):
+        """Sends a 32-bit client message about `window`: to the window, or
+        to the root window for its window manager. Atom names in `data` are
+        interned."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 24)]  # an XEvent is 24 longs
+
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise Failure("cannot open display %s" % self.display)
+        try:
+            e = ClientMessage()
+            e.type = 33  # ClientMessage
+            e.window = window
+            e.message_type = x11.XInternAtom(dpy, kind.encode(), 0)
+            e.format = 32
+            for i, v in enumerate(data):
+                e.data[i] = x11.XInternAtom(dpy, v.encode(), 0) if isinstance(v, str) else v
+            # SubstructureRedirect and SubstructureNotify reach the manager.
+            target, mask = (x11.XDefaultRootWindow(dpy), 0x180000) if to_root else (window, 0)
+            x11.XSendEvent(dpy, target, 0, mask, ctypes.byref(e))
+            x11.XFlush(dpy)
+        finally:
+            x11.XCloseDisplay(dpy)
+
     def move_window(self, window, x, y):
         """Asks for the window to move (its client area, or under a window
         manager possibly its frame, to x, y); poll `geometry` to see it."""

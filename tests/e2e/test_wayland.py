@@ -15,7 +15,8 @@ import unittest
 from PIL import Image
 
 from harness import differences, same_outside
-from wayland import NEEDED, WaylandSession, main, require, wait_until
+from wayland import (KWIN_NEEDED, NEEDED, PORTAL_NEEDED, KWinSession, WaylandSession, main,
+                     require, wait_until)
 
 TWIPS = 15  # per logical pixel at 96 dpi
 STRIP = 20  # the title strip of a window inside the host, logical pixels
@@ -55,6 +56,14 @@ def palette_frame(scale):
     return device_box((x, y - STRIP, x + w, y + h), scale)
 
 
+def palette_shown(s):
+    """Whether the palette's bare back colour shows at its client area."""
+    shot = s.screenshot()
+    x, y = PALETTE[:2]
+    return all(shot.getpixel((round((x + px) * s.scale), round((y + py) * s.scale)))
+               == PALETTE_BACK for px, py in PALETTE_BARE_SPOTS)
+
+
 class Wayland(unittest.TestCase):
 
     def setUp(self):
@@ -73,7 +82,7 @@ class Wayland(unittest.TestCase):
         frame = palette_frame(s.scale)
         # The canvas shows the picture that was on the screen, exactly,
         # everywhere but under the palette.
-        wait_until(lambda: self.palette_shown(s), 20, "the palette at its place")
+        wait_until(lambda: palette_shown(s), 20, "the palette at its place")
         shot = s.screenshot()
         self.assertIsNone(same_outside(shot, picture, [frame]), "the canvas is not the picture")
         # One window of ours, full-screen, above the picture's.
@@ -96,12 +105,6 @@ class Wayland(unittest.TestCase):
         s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
         self.assertEqual(program.wait(10), 0)
 
-    def palette_shown(self, s):
-        shot = s.screenshot()
-        x, y = PALETTE[:2]
-        return all(shot.getpixel((round((x + px) * s.scale), round((y + py) * s.scale)))
-                   == PALETTE_BACK for px, py in PALETTE_BARE_SPOTS)
-
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:
             self.run_save(s, s.path("cut"))
@@ -110,7 +113,7 @@ class Wayland(unittest.TestCase):
         picture = s.pattern()
         s.show_picture(picture)
         program = s.start()
-        wait_until(lambda: self.palette_shown(s), 20, "the palette at its place")
+        wait_until(lambda: palette_shown(s), 20, "the palette at its place")
         cut = (640, 380, 1013, 597)
         s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
         s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
@@ -151,6 +154,46 @@ class Wayland(unittest.TestCase):
             self.assertIsNone(differences(saved.convert("RGB"), expected),
                               "the file differs from the screen")
         self.assertIsNotNone(differences(expected, picture.crop(cut)))
+
+
+class WaylandSources(unittest.TestCase):
+    """Each way of taking pictures on a wlroots compositor gives the screen
+    exactly, in device pixels, also on a scaled output."""
+
+    def setUp(self):
+        require(self, NEEDED + PORTAL_NEEDED)
+
+    def test_screencopy_and_portal_give_the_screen(self):
+        for width, height, scale in [(1920, 1080, 1), (3840, 2160, 2)]:
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale, portal=True) as s:
+                    picture = s.pattern(seed=scale)
+                    s.show_picture(picture)
+                    for source in ("screencopy", "portal"):
+                        got, times = s.grab(source)
+                        self.assertEqual(got.size, (width, height), source)
+                        self.assertIsNone(differences(got, picture), source)
+
+
+class KWin(unittest.TestCase):
+    """KDE's compositor: its screenshot interface gives the screen exactly,
+    and the program freezes it with the palette at its place. (KWin offers
+    test clients no pointer or keyboard: this only looks.)"""
+
+    def setUp(self):
+        require(self, KWIN_NEEDED)
+
+    def test_capture_and_start(self):
+        with KWinSession(1920, 1080, 1) as s:
+            picture = s.pattern(seed=3)
+            s.show_picture(picture)
+            got, times = s.grab("kwin")
+            self.assertIsNone(differences(got, picture))
+            program = s.start()
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            self.assertIsNone(same_outside(s.screenshot(), picture, [palette_frame(1)]),
+                              "the canvas is not the picture")
+            self.assertTrue(program.running())
 
 
 if __name__ == "__main__":

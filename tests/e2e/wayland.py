@@ -37,13 +37,20 @@ import harness
 from harness import Failure, Program, _spawn, _stop, wait_until, pattern
 
 TEST_USER = "torvelin-e2e"
+# sway hides the cursor this long after the last pointer input (its
+# `hide_cursor 100`, with a margin).
+CURSOR_HIDE_S = 0.3
 SKIP_CODE = 77
 
 # What the sessions need, by program. A missing one ends the run with a
 # clear message; under CI it is a failure (the set-up script installs them).
 NEEDED = ["sway", "swaymsg", "grim", "wtype", "setpriv"]
 PORTAL_NEEDED = ["dbus-daemon", "dbus-update-activation-environment", "pipewire",
-                 "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr"]
+                 "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr",
+                 # the portal offers screenshots only with an Access dialog back-end
+                 "/usr/libexec/xdg-desktop-portal-gtk"]
+
+KWIN_NEEDED = ["kwin_wayland", "dbus-daemon", "setpriv"]
 
 
 def missing_programs(names):
@@ -80,7 +87,7 @@ def _test_user():
     return entry.pw_uid, entry.pw_gid
 
 
-def tool(name):
+def built(name):
     """A test helper built with the tests (CTest passes their paths)."""
     path = os.environ.get("TORVELIN_" + name.upper())
     if not path or not os.access(path, os.X_OK):
@@ -106,6 +113,7 @@ class WaylandSession(harness.Lifetime):
         os.chown(self._tmp, self.uid, self.gid)
         self.env = None
         self._program_copy = None
+        self._last_input = 0.0
 
     @property
     def logical_size(self):
@@ -139,8 +147,17 @@ class WaylandSession(harness.Lifetime):
             "XDG_CURRENT_DESKTOP": "sway",
         }
         self._as_user_mkdir("config")
-        if self.portal:
+        if self.portal or self.needs_bus:
             self._start_bus()
+        self._start_compositor()
+        self.env["WAYLAND_DISPLAY"] = "wayland-1"
+        if self.portal:
+            self._start_portal()
+        self._start_pointer()
+
+    needs_bus = False  # the compositor itself needs a session bus
+
+    def _start_compositor(self):
         config = self._path("sway.conf")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
@@ -161,10 +178,6 @@ class WaylandSession(harness.Lifetime):
             return os.path.exists(socket) and self._ipc_socket()
 
         self.env["SWAYSOCK"] = wait_until(up, 20, "sway to start")
-        self.env["WAYLAND_DISPLAY"] = "wayland-1"
-        if self.portal:
-            self._start_portal()
-        self._start_pointer()
 
     def _as_user_mkdir(self, name):
         os.makedirs(self._path(name), exist_ok=True)
@@ -212,13 +225,22 @@ class WaylandSession(harness.Lifetime):
         w, h = self.logical_size
         with open(self._path("pointer.log"), "w") as log:
             self._pointer = subprocess.Popen(
-                self.as_user([tool("virtual_pointer"), str(w), str(h)]), env=self.env,
+                self.as_user([self.tool("virtual_pointer"), str(w), str(h)]), env=self.env,
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
                 text=True, bufsize=1, preexec_fn=harness._die_with_parent)
         if self._pointer.stdout.readline().strip() != "ready":
             raise Failure("the pointer helper did not start: " + self._read("pointer.log"))
 
     # -- helpers --
+
+    def tool(self, name):
+        """A test helper, copied into the session's folder: the build tree
+        may be out of the test user's reach."""
+        copy = self._path(name)
+        if not os.path.exists(copy):
+            shutil.copy(built(name), copy)
+            os.chmod(copy, 0o755)
+        return copy
 
     def as_user(self, cmd):
         if os.geteuid() != 0:
@@ -297,7 +319,12 @@ class WaylandSession(harness.Lifetime):
         return pattern(self.width, self.height, seed)
 
     def screenshot(self):
-        """The whole output as it is now, in device pixels."""
+        """The whole output as it is now, in device pixels. The compositor
+        shows the cursor for a moment after each move: the picture is taken
+        once it is hidden again."""
+        hidden = self._last_input + CURSOR_HIDE_S - time.monotonic()
+        if hidden > 0:
+            time.sleep(hidden)
         data = subprocess.run(self.as_user(["grim", "-t", "ppm", "-"]), env=self.env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         if data.returncode != 0:
@@ -311,9 +338,17 @@ class WaylandSession(harness.Lifetime):
         path = self._path("picture%d.png" % len(self._others))
         picture.save(path)
         os.chown(path, self.uid, self.gid)
-        self.spawn([tool("show_picture"), path])
+        self.spawn([self.tool("show_picture"), path])
         wait_until(lambda: harness.differences(self.screenshot(), picture) is None, 20,
                    "the screen to show the test's picture")
+
+    def grab(self, source, count=1):
+        """Pictures through one of the program's screen sources (the
+        grab_screen helper): the last one, and each one's time in ms."""
+        out = self._path("grab.png")
+        times = self.run([self.tool("grab_screen"), source, out, str(count)], timeout=120)
+        with Image.open(out) as picture:
+            return picture.convert("RGB"), [float(t) for t in times.split()]
 
     def windows(self):
         """The compositor's windows: (title, rectangle in layout pixels,
@@ -335,6 +370,7 @@ class WaylandSession(harness.Lifetime):
     # -- input (layout pixels) --
 
     def _pointer_command(self, line):
+        self._last_input = time.monotonic()
         self._pointer.stdin.write(line + "\n")
         self._pointer.stdin.flush()
         answer = self._pointer.stdout.readline().strip()
@@ -381,9 +417,55 @@ class WaylandSession(harness.Lifetime):
         self.run(cmd)
 
 
+class KWinSession(WaylandSession):
+    """KDE's compositor, `kwin_wayland --virtual`, instead of sway. It offers
+    no virtual pointer or keyboard to clients, so a test can only look:
+    pictures come from KWin's own screenshot interface (through the
+    program's source for it, with KWin's permission checks off)."""
+
+    needs_bus = True
+
+    def _start_compositor(self):
+        # The packaged binary carries a file capability that a container
+        # may refuse to execute; a plain copy runs.
+        binary = self._path("kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        os.chmod(binary, 0o755)
+        env = dict(self.env, KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                   QT_QPA_PLATFORM="wayland")
+        self._sway = _spawn(self.as_user([binary, "--virtual", "--width", str(self.width // self.scale),
+                                          "--height", str(self.height // self.scale),
+                                          "--scale", str(self.scale), "--socket", "wayland-1"]),
+                            env, err=self._path("kwin.log"))
+        socket = self._path("wayland-1")
+
+        def up():
+            if self._sway.poll() is not None:
+                raise Failure("kwin_wayland ended: " + self._read("kwin.log")[-2000:])
+            return os.path.exists(socket) and self._kwin_answers()
+
+        wait_until(up, 30, "kwin_wayland to start")
+
+    def _kwin_answers(self):
+        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
+                      "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties.Get",
+                      "string:org.kde.KWin.ScreenShot2", "string:Version"], check=False)
+        return "uint32" in r
+
+    def _start_pointer(self):
+        pass
+
+    def screenshot(self):
+        picture, _ = self.grab("kwin")
+        return picture
+
+    def windows(self):
+        return []
+
+
 def main():
     harness.main()
 
 
-__all__ = ["WaylandSession", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
+__all__ = ["WaylandSession", "KWinSession", "KWIN_NEEDED", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
            "wait_until"]

@@ -92,7 +92,8 @@ def check_package(deb):
                  "./usr/share/icons/hicolor/32x32/apps/torvelin-canvas.png",
                  "./usr/share/icons/hicolor/scalable/apps/torvelin.svg",
                  "./usr/share/metainfo/io.github.torvelin.Torvelin.metainfo.xml",
-                 "./usr/share/man/man1/torvelin.1.gz"):
+                 "./usr/share/man/man1/torvelin.1.gz",
+                 "./usr/share/doc/torvelin/copyright"):
         check(re.search(r" %s$" % re.escape(path), contents, re.M), "%s is not in the package" % path)
     # Shipped stripped: the debugging information stays in the build tree.
     unpacked = tempfile.mkdtemp(prefix="torvelin-deb-")

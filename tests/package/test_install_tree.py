@@ -24,6 +24,8 @@ DESKTOP = "share/applications/torvelin.desktop"
 METAINFO = "share/metainfo/io.github.torvelin.Torvelin.metainfo.xml"
 HICOLOR = "share/icons/hicolor"
 MANPAGE = "share/man/man1/torvelin.1.gz"
+COPYRIGHT = "share/doc/torvelin/copyright"
+DEP5 = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 
 
 def setUpModule():
@@ -53,6 +55,20 @@ def desktop_entry():
     parser.optionxform = str  # keys are case-sensitive
     parser.read(installed(DESKTOP), encoding="utf-8")
     return parser["Desktop Entry"]
+
+
+def copyright_fields(paragraph):
+    """The fields of one paragraph of a machine-readable copyright file;
+    continuation lines joined by newlines, a lone "." an empty line."""
+    fields, name = {}, None
+    for line in paragraph.splitlines():
+        if line.startswith((" ", "\t")):
+            text = line.strip()
+            fields[name] += "\n" + ("" if text == "." else text)
+        else:
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+    return fields
 
 
 class InstallTree(unittest.TestCase):
@@ -114,6 +130,32 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(component.findtext("provides/binary"), "torvelin")
         newest = component.find("releases/release")
         self.assertEqual(newest.get("version"), VERSION)
+
+    def test_metainfo_names_the_licences(self):
+        component = ET.parse(installed(METAINFO)).getroot()
+        self.assertEqual(component.findtext("project_license"), "GPL-3.0-or-later")
+        self.assertEqual(component.findtext("metadata_license"), "CC0-1.0")
+
+    def test_copyright_is_machine_readable_and_gpl3_or_later(self):
+        with open(installed(COPYRIGHT), encoding="utf-8") as f:
+            paragraphs = [p for p in f.read().split("\n\n") if p.strip()]
+        fields = [copyright_fields(p) for p in paragraphs]
+        self.assertEqual(fields[0].get("Format"), DEP5)
+        self.assertEqual(fields[0].get("Upstream-Name"), "torvelin")
+        files = [p for p in fields if "Files" in p]
+        self.assertEqual(files[0]["Files"], "*")
+        for p in files:
+            self.assertTrue(p.get("Copyright"), p)
+        self.assertEqual(files[0]["License"], "GPL-3+")
+        # Each licence that a Files paragraph names by its short name alone
+        # has its text in a paragraph of its own.
+        texts = {p["License"].split("\n")[0]: p["License"] for p in fields
+                 if "License" in p and "Files" not in p}
+        for p in files:
+            self.assertIn(p["License"], texts)
+        self.assertIn("either version 3 of the License, or\n(at your option) any later version",
+                      texts["GPL-3+"])
+        self.assertIn("/usr/share/common-licenses/GPL-3", texts["GPL-3+"])
 
     def test_man_page_says_what_it_does_and_how_to_quit(self):
         with gzip.open(installed(MANPAGE), "rb") as f:

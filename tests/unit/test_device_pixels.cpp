@@ -108,9 +108,9 @@ TEST(DevicePixels, EveryPointerPositionLandsOnItsOwnDevicePixel)
         SCOPED_TRACE(describe(s));
         for (int d = 0; d < s.device.width(); ++d) {
             const double logical = d / s.scale;
-            const float twips = float(logical * 15);
+            const float twips = platform::pointerValue(logical * 15);
             ASSERT_EQ(platform::devicePixelAt(double(twips) / 15 * s.scale), d);
-            const float pixels = float(logical * s.scale);
+            const float pixels = platform::pointerValue(logical * s.scale);
             ASSERT_EQ(platform::devicePixelAt(pixels), d);
         }
     }
@@ -124,7 +124,7 @@ TEST(DevicePixels, APositionInsideAPixelBelongsToIt)
         std::int64_t pixel;
     };
     for (const Case &c : std::vector<Case>{{0, 0}, {0.5, 0}, {0.99, 0}, {1, 1}, {-0.25, -1},
-                                           {2559.999, 2560}, {2559.9, 2559}, {-1, -1}})
+                                           {2559.9999999, 2560}, {2559.999, 2559}, {-1, -1}})
         EXPECT_EQ(platform::devicePixelAt(c.position), c.pixel) << c.position;
     EXPECT_EQ(platform::devicePixelAt(std::nan("")), 0);
     EXPECT_GT(platform::devicePixelAt(1e300), std::int64_t(1) << 40);

@@ -131,7 +131,8 @@ TEST_F(SaveDialog, HasItsDesignControlsAndPlaces)
     Form3 &dialog = app::form3();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral(" 保存"));
     EXPECT_FALSE(dialog.isModal());
-    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the program's own windows only, not above other programs'.
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     const double tpp = platform::screenTwipsPerPixel();
     // Placed at (3420, 3810); the offscreen platform puts its pretend frame
     // there rather than the client area, X11 the client area.

@@ -165,6 +165,16 @@ void raiseFramed(QWidget *window)
         f->raise();
 }
 
+QImage picture(QScreen *screen)
+{
+    Host *host = state().host;
+    if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
+        return {};
+    QImage shown = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(screen->devicePixelRatio());
+    return shown;
+}
+
 void focus(QWidget *window)
 {
     if (!window)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QImage>
+
+class QScreen;
 class QWidget;
 
 namespace platform::host {
@@ -30,6 +33,10 @@ bool hosts(const QWidget *window);
 // Raises the framed windows above the covers, in the order they were
 // hosted, and `window`'s frame above them all when it is given.
 void raiseFramed(QWidget *window = nullptr);
+
+// A picture of what the host shows on `screen`, in device pixels, when it
+// covers that screen; a null image otherwise (before it is shown).
+QImage picture(QScreen *screen);
 
 // Gives a hosted window the keyboard focus (its own focus widget).
 void focus(QWidget *window);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/native_screen.h"
 #include "platform/x11/session.h"
 #include "platform/x11/unchanged_screen.h"
 
@@ -37,7 +38,10 @@ public:
         XWindowAttributes attr;
         if (!XGetWindowAttributes(dpy_, root, &attr))
             return {};
-        const QRect area = screen->geometry().intersected(QRect(0, 0, attr.width, attr.height));
+        // The X server works in device pixels; Qt's screen geometry is in
+        // logical ones.
+        const QRect area =
+            nativeScreenGeometry(screen).intersected(QRect(0, 0, attr.width, attr.height));
         if (area.isEmpty())
             return {};
         const ErrorTrap trap(dpy_);
@@ -46,6 +50,8 @@ public:
                 return last;
         }
         QImage out = grabArea(dpy_, root, area, attr.visual, attr.depth);
+        // Set while nobody shares the picture yet: later it would cost a copy.
+        out.setDevicePixelRatio(screen->devicePixelRatio());
         if (!out.isNull() && unchanged_)
             unchanged_->remember(out, area);
         return out;

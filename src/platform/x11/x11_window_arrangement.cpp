@@ -92,6 +92,16 @@ public:
         XFlush(dpy_);
     }
 
+    void placeExactly(QWidget *window, const QRect &device) override
+    {
+        const Window id = windowOf(window);
+        if (!id || device.isEmpty())
+            return;
+        XMoveResizeWindow(dpy_, id, device.x(), device.y(), unsigned(device.width()),
+                          unsigned(device.height()));
+        XFlush(dpy_);
+    }
+
 private:
     // _NET_WM_STATE's action and source fields.
     static constexpr long addState = 1;

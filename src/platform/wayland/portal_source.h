@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/screen_source.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+namespace platform {
+
+// Pictures through the desktop portal's Screenshot interface (GNOME, and
+// any desktop with a portal back-end), without asking the user to pick an
+// area. The portal writes the picture to a file and answers with its
+// address; a desktop may first ask the user whether Torvelin may take
+// screenshots at all, so an answer can take as long as the user does.
+class PortalSource : public ScreenSource
+{
+public:
+    // A source when a session bus is there to ask; null otherwise.
+    static std::unique_ptr<PortalSource> create();
+
+    QString name() const override;
+    QImage grab(QScreen *screen) override;
+
+private:
+    PortalSource() = default;
+    int requests_ = 0;
+};
+
+// One portal request: hears its Response signal.
+class PortalRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool answered = false;
+    uint response = 2; // "ended some other way" until it answers
+    QVariantMap results;
+
+Q_SIGNALS:
+    void done();
+
+public Q_SLOTS:
+    void Response(uint response, const QVariantMap &results);
+};
+
+} // namespace platform

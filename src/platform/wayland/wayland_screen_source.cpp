@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/wayland/session.h"
+
+#include "platform/screen_source.h"
+#include "platform/wayland/kwin_source.h"
+#include "platform/wayland/portal_source.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/screencopy_source.h"
+#include "platform/wayland/wayland_display.h"
+
+#include <QMessageBox>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform::wayland {
+
+namespace {
+
+// Our own window covers the screen once it is shown, so a picture of it is
+// a picture of the screen, drawn by us: used where the compositor's own
+// way is slow (the portal takes half a second and more).
+class HostPicture : public ScreenSource
+{
+public:
+    QString name() const override { return QStringLiteral("host-window"); }
+    QImage grab(QScreen *screen) override { return host::picture(screen); }
+};
+
+// Without a picture of the screen there is nothing to draw on: say so once
+// and end.
+[[noreturn]] void endWithoutPicture()
+{
+    const char *text = "Torvelin cannot take a picture of the screen: the desktop refused, or it "
+                       "offers none of the ways Torvelin knows (wlroots screen copies, KWin's "
+                       "screenshot interface, the desktop portal). See the README for what "
+                       "each desktop needs.";
+    std::fprintf(stderr, "torvelin: %s\n", text);
+    QMessageBox::critical(nullptr, QStringLiteral("Torvelin"), QString::fromUtf8(text));
+    std::exit(1);
+}
+
+class Sources : public ScreenSource
+{
+public:
+    Sources()
+    {
+        auto add = [this](std::unique_ptr<ScreenSource> source) {
+            if (source)
+                sources_.push_back(std::move(source));
+        };
+        // Quick ways first; then our own window; the portal last.
+        add(ScreencopySource::create());
+        add(KWinSource::create());
+        add(std::make_unique<HostPicture>());
+        add(PortalSource::create());
+    }
+
+    QString name() const override
+    {
+        return last_ ? last_->name() : QStringLiteral("wayland");
+    }
+
+    QImage grab(QScreen *screen) override
+    {
+        for (const auto &source : sources_) {
+            QImage picture = source->grab(screen);
+            if (!picture.isNull()) {
+                last_ = source.get();
+                return picture;
+            }
+        }
+        if (!last_)
+            endWithoutPicture();
+        return {};
+    }
+
+private:
+    std::vector<std::unique_ptr<ScreenSource>> sources_;
+    ScreenSource *last_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ScreenSource> makeScreenSource()
+{
+    if (!onWayland())
+        return nullptr;
+    return std::make_unique<Sources>();
+}
+
+} // namespace platform::wayland

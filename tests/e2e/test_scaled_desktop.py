@@ -1,0 +1,150 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program on scaled desktops: 3840 x 2160 at 200 % (Xft.dpi 192) and
+2560 x 1440 at 150 % (Xft.dpi 144), as GNOME and KDE set them on Xorg.
+
+Everything is checked from screenshots at the screen's full resolution:
+the canvas covers the screen exactly and shows the frozen desktop pixel for
+pixel outside the palette; the palette sits at its place times the scale; a
+stroke along a real drag is the pen's width times the scale, crisp; and a
+rectangle cut out in the selection window is saved as a BMP, read back by
+PIL, that holds exactly the screen's device pixels there.
+"""
+
+import os
+import tempfile
+import unittest
+
+from harness import Session, differences, main, same_outside, wait_until
+
+TWIPS = 15  # per logical pixel
+
+
+def at(scale, left, top, width=0, height=0):
+    """A place in twips (the centre of a control when a size is given) in
+    device pixels at `scale`."""
+    return (round((left + width / 2) / TWIPS * scale), round((top + height / 2) / TWIPS * scale))
+
+
+PALETTE = (5340, 330, 6435, 600)          # the palette's client area
+OPTION1 = (2265, 15, 465, 255)            # 普通
+OPTION13 = (5745, 300, 465, 255)          # 保存
+DIALOG = (3420, 3810)                     # the save dialog's client area
+TEXT1 = (45, 210, 4125, 300)              # its path box
+COMMAND2 = (4215, 600, 870, 285)          # its 保存
+
+CASES = [
+    # width, height, Xft.dpi, stroke (y, x from, x to), cut (press, release)
+    (3840, 2160, 192, (1500, 400, 1400), ((1600, 1000), (2600, 1700))),
+    # Dragged up and to the left: the rectangle takes in one pixel beyond
+    # the release point on each side, as the band showed.
+    (2560, 1440, 144, (1000, 300, 1100), ((1900, 1100), (1201, 601))),
+]
+
+
+def pen_width(scale):
+    """A width-1 pen in device pixels (Qt rounds halves up)."""
+    return max(1, int(scale + 0.5))
+
+
+class ScaledDesktop(unittest.TestCase):
+
+    def test_freeze_draw_and_save_at_full_resolution(self):
+        for width, height, dpi, stroke, cut in CASES:
+            with self.subTest("%dx%d at Xft.dpi %d" % (width, height, dpi)):
+                with Session(width, height, dpi=dpi, timeout=240) as s, \
+                        tempfile.TemporaryDirectory() as out:
+                    self.run_case(s, stroke, cut, os.path.join(out, "cut.bmp"))
+
+    def run_case(self, s, stroke, cut, path):
+        scale = s.scale
+        desktop = s.pattern()
+        s.set_background(desktop)
+        s.start()
+        canvas = s.wait_window("^Form1")
+        palette = s.wait_window("^TORVELIN$")
+
+        # The canvas covers the screen, not a pixel more or less.
+        c = s.geometry(canvas)
+        self.assertEqual((c.x, c.y, c.width, c.height), (0, 0, s.width, s.height))
+
+        # The palette's client area: its place and size times the scale.
+        want = at(scale, *PALETTE[:2]) + at(scale, *PALETTE[2:])
+        p = wait_until(lambda: self.near(s.geometry(palette), want), 10,
+                       "the palette at %s" % (want,))
+
+        # The frozen desktop, pixel for pixel, everywhere but the palette.
+        wait_until(lambda: same_outside(s.screenshot(), desktop, [p.frame]) is None, 15,
+                   "the frozen desktop around the palette")
+
+        # A plain stroke along a real drag: a width-1 pen is one logical
+        # pixel wide, crisp at device resolution, from the press to the
+        # last point.
+        y, x0, x1 = stroke
+        self.click(s, p, OPTION1)
+        s.drag([(x, y) for x in range(x0, x1 + 1, 25)])
+        w = pen_width(scale)
+        box = (x0, y, x1 + w, y + w)
+        shot = wait_until(lambda: self.showing(s, desktop, p, box), 10,
+                          "the stroke at %s" % (box,))
+        stroke_pixels = set(shot.crop(box).getdata())
+        self.assertEqual(stroke_pixels, {(0, 0, 0)}, "the stroke is not solid black")
+
+        # 保存: the selection window covers the screen exactly and shows it
+        # as it is, stroke included.
+        self.click(s, p, OPTION13)
+        selection = s.wait_window("^選択範囲ツール")
+        g = s.geometry(selection)
+        self.assertEqual((g.x, g.y, g.width, g.height), (0, 0, s.width, s.height))
+        wait_until(lambda: same_outside(s.screenshot(), shot, [p.frame]) is None, 15,
+                   "the capture shown in the selection window")
+
+        (px, py), (rx, ry) = cut
+        s.press(px, py)
+        for i in range(1, 6):
+            s.move(px + (rx - px) * i // 5, py + (ry - py) * i // 5)
+        s.release(rx, ry)
+        if rx > px:
+            area = (px, py, rx, ry)
+        else:
+            area = (rx - 1, ry - 1, px + 1, py + 1)
+        expected = shot.crop(area)
+
+        dialog = s.wait_window("^ 保存")
+        d = wait_until(lambda: s.geometry(dialog) if s.is_viewable(dialog) else None, 10,
+                       "the save dialog")
+        self.assertTrue(self.near(d, at(scale, *DIALOG)[:2] + (d.width, d.height)),
+                        "the save dialog at %s, not %s" % ((d.x, d.y), at(scale, *DIALOG)))
+        self.click(s, d, TEXT1)
+        s.type_text(path)
+        self.click(s, d, COMMAND2)
+        s.wait_window("^ +(— TORVELIN)?$")
+        s.key("Return")
+        s.wait_no_window("^選択範囲ツール")
+
+        from PIL import Image
+        with Image.open(path) as saved:
+            self.assertEqual(saved.format, "BMP")
+            self.assertEqual(saved.size, expected.size)
+            self.assertIsNone(differences(saved.convert("RGB"), expected),
+                              "the file differs from the screen")
+
+    # -- helpers --
+
+    def click(self, s, window, control):
+        x, y = at(s.scale, *control)
+        s.click(window.x + x, window.y + y)
+
+    @staticmethod
+    def near(g, want):
+        got = (g.x, g.y, g.width, g.height)
+        return g if all(abs(a - b) <= 1 for a, b in zip(got, want)) else None
+
+    @staticmethod
+    def showing(s, desktop, palette, box):
+        shot = s.screenshot()
+        outside = same_outside(shot, desktop, [palette.frame])
+        return shot if outside == box else None
+
+
+if __name__ == "__main__":
+    main()
