@@ -3,7 +3,7 @@
 """What a drag costs through the real X server, the way a user feels it.
 
     /usr/bin/python3 bench/drag.py [path/to/torvelin] [--moves N] [--rate HZ]
-                                   [--sizes 1920x1080,3840x2160] [--no-wm]
+                                   [--sizes 1920x1080,3840x2160] [--dpi D] [--no-wm]
 
 On a private Xvfb (under openbox unless --no-wm) with a full-screen
 picture as the desktop, the program is started once per screen size and
@@ -101,8 +101,9 @@ class Bench:
         self.args = args
         self.driver = driver_path(program)
         self.shot = 0
+        self.scale = session.scale
         self.proc = session.start(program=program)
-        screen = Screen(session.display)
+        screen = Screen(session.display, self.scale)
         try:
             harness.wait_until(screen.palette_up, 30, "the palette over the canvas",
                                interval=0.005)
@@ -112,8 +113,9 @@ class Bench:
 
     def at(self, twips):
         left, top, width, height = twips
-        return (int(self.palette.x + (left + width / 2) / TWIPS),
-                int(self.palette.y + (top + height / 2) / TWIPS))
+        k = self.scale
+        return (int(self.palette.x + (left + width / 2) / TWIPS * k),
+                int(self.palette.y + (top + height / 2) / TWIPS * k))
 
     def click(self, name):
         self.s.click(*self.at(CONTROLS[name]))
@@ -122,11 +124,13 @@ class Bench:
     def set_width(self, value):
         """Drags the width bar's thumb past one end: 1 or 100."""
         left, top, width, height = WIDTH_BAR
-        y = int(self.palette.y + (top + height / 2) / TWIPS)
-        x0 = int(self.palette.x + left / TWIPS)
-        x1 = int(self.palette.x + (left + width) / TWIPS)
+        k = self.scale
+        y = int(self.palette.y + (top + height / 2) / TWIPS * k)
+        x0 = int(self.palette.x + left / TWIPS * k)
+        x1 = int(self.palette.x + (left + width) / TWIPS * k)
         # The thumb sits just inside the arrow at the end of the value.
-        thumb, end = (x0 + 22, x1 + 60) if value == 100 else (x1 - 22, x0 - 60)
+        inside, past = int(22 * k), int(60 * k)
+        thumb, end = (x0 + inside, x1 + past) if value == 100 else (x1 - inside, x0 - past)
         self.s.drag([(thumb, y)] + [(thumb + (end - thumb) * k // 10, y) for k in range(1, 11)])
         time.sleep(0.2)
 
@@ -189,7 +193,7 @@ class Bench:
 
 
 def measure(width, height, program, args):
-    with harness.Session(width, height, wm=not args.no_wm, timeout=900) as s:
+    with harness.Session(width, height, wm=not args.no_wm, timeout=900, dpi=args.dpi) as s:
         s.set_background(s.pattern())
         bench = Bench(s, program, args)
         return bench.canvas_cases() + bench.selection_cases()
@@ -210,6 +214,8 @@ def main():
     parser.add_argument("--rate", type=float, default=1000)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--shots", help="save a screenshot after each drag to this folder")
+    parser.add_argument("--dpi", type=int, default=96,
+                        help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
     parser.add_argument("--no-wm", action="store_true", help="run without openbox")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -219,9 +225,9 @@ def main():
     sizes = [tuple(int(v) for v in s.lower().split("x")) for s in args.sizes.split(",")]
 
     load = os.getloadavg()[0]
-    print("drag of %d moves at %.0f Hz through XTest, %s, %d cores, load %.2f"
+    print("drag of %d moves at %.0f Hz through XTest, %s, Xft.dpi %d, %d cores, load %.2f"
           % (args.moves, args.rate, "no window manager" if args.no_wm else "under openbox",
-             os.cpu_count(), load))
+             args.dpi, os.cpu_count(), load))
     print("%-10s %-12s %9s %6s %9s %6s %9s %5s" % (
         "screen", "case", "tool µs", "goal", "X µs", "goal", "last px", "late"))
     for width, height in sizes:

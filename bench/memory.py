@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How much memory Torvelin holds, and in how many full-screen pictures.
 
-    /usr/bin/python3 bench/memory.py [path/to/torvelin] [--size WxH] [--no-wm]
+    /usr/bin/python3 bench/memory.py [path/to/torvelin] [--size WxH] [--dpi D] [--no-wm]
 
 On a private Xvfb (under openbox unless --no-wm, 3840 x 2160 by default)
 the program goes through what a user does in a session: it comes up, the
@@ -75,16 +75,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program", nargs="?", default=default_program())
     parser.add_argument("--size", default="3840x2160")
+    parser.add_argument("--dpi", type=int, default=96,
+                        help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
     parser.add_argument("--no-wm", action="store_true", help="run without openbox")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     width, height = (int(v) for v in args.size.lower().split("x"))
     screen_bytes = width * height * 4
 
-    print("memory of %s at %dx%d, %s" % (program, width, height,
-                                        "no window manager" if args.no_wm else "under openbox"))
+    print("memory of %s at %dx%d, Xft.dpi %d, %s" % (
+        program, width, height, args.dpi, "no window manager" if args.no_wm else "under openbox"))
     print("%-28s %7s %7s  %s" % ("after", "RSS MiB", "peak", "full-screen buffers"))
-    with harness.Session(width, height, wm=not args.no_wm, timeout=600) as s:
+    with harness.Session(width, height, wm=not args.no_wm, timeout=600, dpi=args.dpi) as s:
         s.set_background(s.pattern())
         b = Bench(s, program, Args())
         pid = b.proc.pid
@@ -106,7 +108,9 @@ def main():
         report("rectangle moved", pid, screen_bytes)
 
         # キャンセル in the save dialog hides it and the selection window.
-        s.click(int(dialog.x + (3105 + 1020 / 2) / 15), int(dialog.y + (600 + 285 / 2) / 15))
+        k = s.scale
+        s.click(int(dialog.x + (3105 + 1020 / 2) / 15 * k),
+                int(dialog.y + (600 + 285 / 2) / 15 * k))
         s.wait_no_window("^選択範囲ツール")
         time.sleep(0.5)
         report("save tool left", pid, screen_bytes)

@@ -60,7 +60,8 @@ _XDamageReportDeltaRectangles = 1
 class Screen:
     """A connection of our own to an X display, for reading pixels."""
 
-    def __init__(self, display):
+    def __init__(self, display, scale=1.0):
+        self.scale = scale  # of the desktop: the palette's place and spots grow with it
         self._x = ctypes.CDLL(ctypes.util.find_library("X11"))
         self._x.XOpenDisplay.restype = ctypes.c_void_p
         self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -133,7 +134,9 @@ class Screen:
     def palette_up(self):
         """Whether the loaded palette is painted at its place."""
         ox, oy = PALETTE_ORIGIN
-        return all(self.pixel(ox + x, oy + y) == colour for (x, y), colour in READY_SPOTS)
+        k = self.scale
+        return all(self.pixel(round((ox + x) * k), round((oy + y) * k)) == colour
+                   for (x, y), colour in READY_SPOTS)
 
 
 def cpu_seconds(pid):

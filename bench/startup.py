@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How long Torvelin takes to come up, and how much memory it then holds.
 
-    /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm]
+    /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm] [--dpi D]
 
 For each screen size, on a private Xvfb with a full-screen picture as the
 desktop: the time from exec to the canvas painted (the first drawing that
@@ -63,10 +63,10 @@ def one_run(session, screen, program):
     return elapsed, canvas_time, memory
 
 
-def measure(width, height, program, runs, wm):
-    with harness.Session(width, height, wm=wm, timeout=600) as session:
+def measure(width, height, program, runs, wm, dpi):
+    with harness.Session(width, height, wm=wm, timeout=600, dpi=dpi) as session:
         session.set_background(session.pattern())
-        screen = Screen(session.display)
+        screen = Screen(session.display, session.scale)
         screen.watch_drawing()
         try:
             results = [one_run(session, screen, program) for _ in range(runs)]
@@ -83,15 +83,17 @@ def main():
     parser.add_argument("program", nargs="?", default=default_program())
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--wm", action="store_true", help="run under openbox")
+    parser.add_argument("--dpi", type=int, default=96,
+                        help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     if not os.access(program, os.X_OK):
         raise SystemExit("no program at %s (build it first)" % program)
 
-    print("start-up of %s, %d runs per size, %s" % (
-        program, args.runs, "under openbox" if args.wm else "no window manager"))
+    print("start-up of %s, %d runs per size, %s, Xft.dpi %d" % (
+        program, args.runs, "under openbox" if args.wm else "no window manager", args.dpi))
     for width, height in SIZES:
-        times, canvas, mem = measure(width, height, program, args.runs, args.wm)
+        times, canvas, mem = measure(width, height, program, args.runs, args.wm, args.dpi)
         ms = [t * 1000 for t in times]
         cms = [t * 1000 for t in canvas]
         print("%4dx%-4d  exec to canvas painted:  median %6.1f ms  (min %.1f, max %.1f)"

@@ -254,19 +254,19 @@ void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, st
     const std::int64_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
     const std::int64_t n = std::max(adx, ady);
     const bool xMajor = adx >= ady;
-    // The pen covers `before` pixels before its centre pixel and `after`
-    // after it, as a wide line's pen does.
+    // Across the line the pen covers `before` pixels before the walk's pixel
+    // and `after` after it, as a wide line's pen does.
     const std::int64_t before = (width - 1) / 2, after = width / 2;
     const std::int64_t major0 = xMajor ? ax : ay, limit = xMajor ? t.width() : t.height();
     const int sMajor = (xMajor ? bx - ax : by - ay) < 0 ? -1 : 1;
-    // Only the steps whose pen reaches the image are walked.
+    // Only the steps whose major coordinate lies on the image are walked.
     std::int64_t lo, hi;
     if (sMajor > 0) {
-        lo = std::max<std::int64_t>(0, -after - major0);
-        hi = std::min<std::int64_t>(n, limit - 1 + before - major0);
+        lo = std::max<std::int64_t>(0, -major0);
+        hi = std::min<std::int64_t>(n, limit - 1 - major0);
     } else {
-        lo = std::max<std::int64_t>(0, major0 - before - (limit - 1));
-        hi = std::min<std::int64_t>(n, major0 + after);
+        lo = std::max<std::int64_t>(0, major0 - (limit - 1));
+        hi = std::min<std::int64_t>(n, major0);
     }
     for (std::int64_t i = lo; i <= hi; ++i) {
         if (!dash.on(phase + i))
@@ -276,8 +276,12 @@ void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, st
             n == 0 ? 0 : (2 * i * (xMajor ? ady : adx) + n) / (2 * n);
         const std::int64_t x = xMajor ? ax + sMajor * i : ax + ((bx < ax) ? -minor : minor);
         const std::int64_t y = xMajor ? ay + ((by < ay) ? -minor : minor) : ay + sMajor * i;
-        for (std::int64_t row = y - before; row <= y + after; ++row)
-            t.span(row, x - before, x + after, colour);
+        // Across the line only: the dashes keep their length.
+        if (xMajor)
+            for (std::int64_t row = y - before; row <= y + after; ++row)
+                t.pixel(x, row, colour);
+        else
+            t.span(y, x - before, x + after, colour);
         if ((i - lo) % kChunk == kChunk - 1)
             t.cut();
     }

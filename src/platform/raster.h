@@ -90,9 +90,9 @@ private:
 std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx,
                       std::int64_t by, QRgb colour, const Dash &dash, std::int64_t phase);
 
-// The line of thinLine drawn with a square pen `width` pixels across (its
-// pixel at the pen's centre as a wide line has it), dashed along the walk:
-// a one-pixel line of a scaled screen.
+// The line of thinLine, dashed along the walk, `width` pixels thick across
+// its major direction (centred as a wide line's pen): a one-pixel line of a
+// scaled screen.
 void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                 int width, QRgb colour, const Dash &dash, std::int64_t phase);
 

@@ -43,7 +43,18 @@ void Surface::paintEvent(QPaintEvent *event)
         // handing out the buffer's pages, one fault per page, not the copy;
         // several threads take those faults side by side.
         const bool large = std::int64_t(inside.width()) * inside.height() >= kParallelPaintPixels;
-        if (!inside.isEmpty() && !(large && buffer && copyPixelsInParallel(*buffer, img, inside)))
+        bool copied = false;
+        if (buffer && !inside.isEmpty()) {
+            if (large) {
+                copied = copyPixelsInParallel(*buffer, img, inside);
+            } else if (s != 1.0 && buffer->format() == img.format()) {
+                // On a scaled screen the painter takes its scaling path even
+                // for a copy of one device pixel to one: copied directly.
+                raster::copyRegion(*buffer, img, QRegion(inside));
+                copied = true;
+            }
+        }
+        if (!inside.isEmpty() && !copied)
             p.drawImage(shown(inside), img, QRectF(inside));
         const QRegion outside = QRegion(r).subtracted(QRegion(inside));
         for (const QRect &o : outside)

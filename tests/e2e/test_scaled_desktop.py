@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The program on scaled desktops: 3840 x 2160 at 200 % (Xft.dpi 192) and
-2560 x 1440 at 150 % (Xft.dpi 144), as GNOME and KDE set them on Xorg.
+2560 x 1440 at 150 % (Xft.dpi 144), as GNOME and KDE set them on Xorg, and
+1920 x 1080 at 125 % set through QT_SCALE_FACTOR.
 
 Everything is checked from screenshots at the screen's full resolution:
 the canvas covers the screen exactly and shows the frozen desktop pixel for
@@ -33,11 +34,14 @@ TEXT1 = (45, 210, 4125, 300)              # its path box
 COMMAND2 = (4215, 600, 870, 285)          # its 保存
 
 CASES = [
-    # width, height, Xft.dpi, stroke (y, x from, x to), cut (press, release)
-    (3840, 2160, 192, (1500, 400, 1400), ((1600, 1000), (2600, 1700))),
+    # width, height, Xft.dpi, Qt's own factor, window manager,
+    # stroke (y, x from, x to), cut (press, release)
+    (3840, 2160, 192, None, False, (1500, 400, 1400), ((1600, 1000), (2600, 1700))),
     # Dragged up and to the left: the rectangle takes in one pixel beyond
     # the release point on each side, as the band showed.
-    (2560, 1440, 144, (1000, 300, 1100), ((1900, 1100), (1201, 601))),
+    (2560, 1440, 144, None, False, (1000, 300, 1100), ((1900, 1100), (1201, 601))),
+    (2560, 1440, 144, None, True, (900, 301, 1001), ((1301, 701), (2000, 1200))),
+    (1920, 1080, 96, 1.25, False, (700, 300, 1100), ((1201, 501), (1700, 903))),
 ]
 
 
@@ -49,17 +53,19 @@ def pen_width(scale):
 class ScaledDesktop(unittest.TestCase):
 
     def test_freeze_draw_and_save_at_full_resolution(self):
-        for width, height, dpi, stroke, cut in CASES:
-            with self.subTest("%dx%d at Xft.dpi %d" % (width, height, dpi)):
-                with Session(width, height, dpi=dpi, timeout=240) as s, \
+        for width, height, dpi, factor, wm, stroke, cut in CASES:
+            with self.subTest("%dx%d at Xft.dpi %d, QT_SCALE_FACTOR %s, %s" % (
+                    width, height, dpi, factor, "openbox" if wm else "no window manager")):
+                with Session(width, height, dpi=dpi, wm=wm, timeout=240) as s, \
                         tempfile.TemporaryDirectory() as out:
-                    self.run_case(s, stroke, cut, os.path.join(out, "cut.bmp"))
+                    self.run_case(s, factor, stroke, cut, os.path.join(out, "cut.bmp"))
 
-    def run_case(self, s, stroke, cut, path):
-        scale = s.scale
+    def run_case(self, s, factor, stroke, cut, path):
+        scale = s.scale * (factor or 1)
+        self.scale = scale
         desktop = s.pattern()
         s.set_background(desktop)
-        s.start()
+        s.start(env={"QT_SCALE_FACTOR": str(factor)} if factor else None)
         canvas = s.wait_window("^Form1")
         palette = s.wait_window("^TORVELIN$")
 
@@ -131,7 +137,7 @@ class ScaledDesktop(unittest.TestCase):
     # -- helpers --
 
     def click(self, s, window, control):
-        x, y = at(s.scale, *control)
+        x, y = at(self.scale, *control)
         s.click(window.x + x, window.y + y)
 
     @staticmethod
