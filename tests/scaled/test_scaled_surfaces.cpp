@@ -154,6 +154,22 @@ TEST(ScaledSurface, DotsOfADottedLineAreLogicalPixelsLong)
     }
 }
 
+TEST(ScaledSurface, ADottedCircleStaysDotted)
+{
+    auto circle = [](int style) {
+        auto s = twipsSurface(100, 100);
+        s->setDrawStyle(style);
+        s->Circle(50 * 15, 50 * 15, 30 * 15, platform::Colour(0x000000FFu));
+        return pixelsOf(s->Image(), kRed);
+    };
+    const auto solid = circle(0), dotted = circle(2);
+    // Three on, three off: about half the solid circle, every dot on it.
+    EXPECT_GT(dotted.size(), solid.size() * 3 / 10);
+    EXPECT_LT(dotted.size(), solid.size() * 7 / 10);
+    for (const auto &p : dotted)
+        EXPECT_EQ(solid.count(p), 1u) << p.first << "," << p.second;
+}
+
 TEST(ScaledSurface, APictureInLogicalPixelsKeepsItsSizeOnTheScreen)
 {
     // A design-time picture (the eraser, 19 x 28 pixels at 96 dpi).
