@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-// The native window reports an expose of nothing when it is unmapped.
+// The native window reports an expose of nothing when it is unmapped. A
+// minimised window is unmapped too, by the window manager: that is the
+// user's choice (or the program's own), and it stays so.
 void watchNativeWindow(QWidget *window, QObject *owner, const std::function<void()> &taken)
 {
     QWindow *handle = window->windowHandle();
@@ -19,7 +21,8 @@ void watchNativeWindow(QWidget *window, QObject *owner, const std::function<void
         return;
     QPointer<QWidget> w = window;
     onEvents(handle, {QEvent::Expose}, owner, [w, handle, taken](QEvent *) {
-        if (w && w->isVisible() && w->windowHandle() == handle && !handle->isExposed())
+        if (w && w->isVisible() && !w->isMinimized() && w->windowHandle() == handle
+            && !handle->isExposed())
             taken();
     }, "platform.presence");
 }
@@ -31,30 +34,20 @@ void onTakenOffScreen(QWidget *window, QObject *owner, std::function<void()> tak
     if (!window)
         return;
     QPointer<QWidget> w = window;
-    onEvents(window, {QEvent::WindowStateChange, QEvent::Show}, owner,
-             [w, owner, taken](QEvent *event) {
-        if (!w)
-            return;
-        if (event->type() == QEvent::Show) {
-            // The native window may be new: the toolkit rebuilds it when
-            // some window flags change.
+    // The native window may be new on every show: the toolkit rebuilds it
+    // when some window flags change.
+    onEvents(window, {QEvent::Show}, owner, [w, owner, taken](QEvent *) {
+        if (w)
             watchNativeWindow(w, owner, taken);
-        } else if (w->isMinimized() && w->isVisible()) {
-            taken();
-        }
     }, "platform.presence");
     watchNativeWindow(window, owner, taken);
 }
 
 void putBackOnScreen(QWidget *window)
 {
-    if (!window || !window->isVisible())
+    // A minimised window is off the screen by choice and stays there.
+    if (!window || !window->isVisible() || window->isMinimized())
         return;
-    if (window->isMinimized()) {
-        // Leaving the minimised state maps the window again.
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        return;
-    }
     const QWindow *handle = window->windowHandle();
     if (handle && !handle->isExposed()) {
         // Unmapped behind the toolkit's back: a fresh show maps it.
