@@ -12,7 +12,8 @@ file(STRINGS ${LISTED} listed)
 file(GLOB_RECURSE present RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/src/*.c)
 file(GLOB more RELATIVE ${ROOT}
-     ${ROOT}/tests/unit/test_*.cpp ${ROOT}/tests/window/test_*.cpp ${ROOT}/tests/e2e/test_*.py
+     ${ROOT}/tests/unit/test_*.cpp ${ROOT}/tests/window/test_*.cpp ${ROOT}/tests/scaled/test_*.cpp
+     ${ROOT}/tests/e2e/test_*.py
      ${ROOT}/tests/storm/*.cpp ${ROOT}/tests/storm/*.h)
 list(APPEND present ${more})
 if(BENCH)

@@ -115,10 +115,13 @@ void box(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int6
 
 // Circles centred on pixel (cx, cy); distances are measured between pixel
 // centres. disc: every pixel within radius. ring: pixels whose distance d
-// has inner <= d < outer, so a ring of width w is w pixels thick. thinCircle: the one-pixel circle of the midpoint walk,
-// the dash running along the circumference.
+// has inner <= d < outer, so a ring of width w is w pixels thick; dashed
+// along the circle of `radius` (a one-pixel circle of a scaled screen).
+// thinCircle: the one-pixel circle of the midpoint walk, the dash running
+// along the circumference.
 void disc(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour);
-void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour);
+void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour,
+          const Dash &dash = Dash::solid(), double radius = 0);
 void thinCircle(Target &t, std::int64_t cx, std::int64_t cy, double radius, QRgb colour,
                 const Dash &dash);
 

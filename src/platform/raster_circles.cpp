@@ -31,7 +31,8 @@ constexpr double kFarPixels = double(std::int64_t(1) << 42);
 
 } // namespace
 
-void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour)
+void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double outer, QRgb colour,
+          const Dash &dash, double radius)
 {
     if (!(outer >= 0))
         return;
@@ -49,7 +50,23 @@ void ring(Target &t, std::int64_t cx, std::int64_t cy, double inner, double oute
         const double i2 = inner * inner - dy * dy;
         if (inner > 0 && i2 > 0)
             from = ceilIn(std::sqrt(i2), 0, std::int64_t(kFarPixels) + 1);
-        mirrored(t, j, cx, from, to, colour);
+        if (dash.isSolid()) {
+            mirrored(t, j, cx, from, to, colour);
+            continue;
+        }
+        // Dash position: the distance along the circle of `radius`, as
+        // thinCircle measures it.
+        for (std::int64_t d = from; d <= to; ++d)
+            for (const std::int64_t dx : {-d, d}) {
+                const std::int64_t x = cx + dx;
+                if (x < 0 || x >= t.width() || (d == 0 && dx < 0))
+                    continue;
+                double angle = std::atan2(double(cy - j), double(dx));
+                if (angle < 0)
+                    angle += 2 * std::numbers::pi;
+                if (dash.on(std::int64_t(angle * radius)))
+                    t.pixel(x, j, colour);
+            }
     }
     t.cut();
 }

@@ -205,6 +205,9 @@ void Surface::Circle(float x, float y, float radius, std::optional<Colour> colou
             raster::thinCircle(t, cx, cy, r, c, dashOf(drawStyle_));
         else if (drawStyle_ == DrawInsideSolid)
             raster::ring(t, cx, cy, r + 0.5 - w, r + 0.5, c);
+        else if (drawWidth_ == 1 && dashed(drawStyle_))
+            // One logical pixel on a scaled screen: dashed as at one pixel.
+            raster::ring(t, cx, cy, r - w / 2.0, r + w / 2.0, c, dashOf(drawStyle_), r);
         else
             raster::ring(t, cx, cy, r - w / 2.0, r + w / 2.0, c);
     });

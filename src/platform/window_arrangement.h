@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/window_frame.h"
+
 #include <QRect>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -45,6 +49,32 @@ public:
     {
         (void)window;
         (void)device;
+    }
+
+    // `window` stays above `owner` and in its layer (a focused full-screen
+    // window's included), and no higher. False where nothing was done.
+    virtual bool keepAbove(QWidget *window, QWidget *owner)
+    {
+        (void)window;
+        (void)owner;
+        return false;
+    }
+
+    // Restacks `window` directly above the highest of `ours` that is shown,
+    // leaving other programs' windows where they are. False where the
+    // desktop cannot (then Qt's raise is all there is).
+    virtual bool stackAboveOurs(QWidget *window, const std::vector<QWidget *> &ours)
+    {
+        (void)window;
+        (void)ours;
+        return false;
+    }
+
+    // Asks for `frame` for `window`, which is about to be mapped or is shown.
+    virtual void requestFrame(QWidget *window, WindowFrame frame)
+    {
+        (void)window;
+        (void)frame;
     }
 };
 

@@ -2,7 +2,7 @@
 #include "platform/window_frame.h"
 
 #include "platform/event_watch.h"
-#include "platform/x11/window_hints.h"
+#include "platform/window_arrangement.h"
 
 #include <QWidget>
 
@@ -16,10 +16,12 @@ void requestWindowFrame(QWidget *window, WindowFrame frame)
     // mapped, which is when a window manager reads the request. The toolkit
     // writes its own request when it creates the native window or its flags
     // change, so this one is written again at every show.
-    onEvents(window, {QEvent::Show}, window,
-             [window, frame](QEvent *) { x11::setFrameHints(window, frame); }, "platform.frame");
+    onEvents(
+        window, {QEvent::Show}, window,
+        [window, frame](QEvent *) { windowArrangement().requestFrame(window, frame); },
+        "platform.frame");
     if (window->isVisible())
-        x11::setFrameHints(window, frame);
+        windowArrangement().requestFrame(window, frame);
 }
 
 } // namespace platform

@@ -9,7 +9,6 @@
 #include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
 #include "platform/window_buffer.h"
-#include "platform/x11/window_hints.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -97,7 +96,7 @@ void placeDialog(QWidget *dialog)
     if (!dialog->isVisible())
         return;
     if (QWidget *cover = frontCover())
-        x11::setTransientFor(dialog, cover);
+        windowArrangement().keepAbove(dialog, cover);
     // The topmost windows (the palette) are left out: raised above other
     // programs' windows, they would take the dialog up with them.
     std::vector<QWidget *> ours;
@@ -105,7 +104,7 @@ void placeDialog(QWidget *dialog)
         for (const auto &w : *list)
             if (w)
                 ours.push_back(w);
-    if (windowArrangement().managed() || !x11::stackAbove(dialog, ours))
+    if (windowArrangement().managed() || !windowArrangement().stackAboveOurs(dialog, ours))
         dialog->raise();
 }
 

@@ -4,7 +4,8 @@ makes them), 1920 x 1080 each. The program belongs to one monitor: the
 primary one, here the right one; without a primary, the one that holds the
 pointer at start-up. The canvas, the palette and the selection window are
 on that monitor, the captures take its pixels only, and the other monitor
-stays live: the desktop there goes on changing.
+stays live: the desktop there goes on changing. Monitors of different scales
+(QT_SCREEN_SCALE_FACTORS) each keep their own.
 """
 
 import unittest
@@ -34,17 +35,25 @@ class TwoMonitors(unittest.TestCase):
             s.move(700, 500)
             self.run_case(s, home=LEFT, other=RIGHT)
 
-    def run_case(self, s, home, other):
+    def test_primary_at_150_percent_beside_one_at_100(self):
+        with Session(3840, 1080, monitors=[RIGHT, LEFT]) as s:
+            self.run_case(s, home=RIGHT, other=LEFT, scale=1.5,
+                          env={"QT_SCREEN_SCALE_FACTORS": "monitor0=1.5;monitor1=1"})
+
+    def run_case(self, s, home, other, scale=1, env=None):
         desktop = s.pattern()
         s.set_background(desktop)
-        s.start()
+        s.start(env=env)
         canvas = s.wait_window("^Form1")
         palette = s.wait_window("^TORVELIN$")
 
         c = s.geometry(canvas)
         self.assertEqual((c.x, c.y, c.width, c.height), home)
-        want = (home[0] + PALETTE[0], home[1] + PALETTE[1]) + PALETTE[2:]
-        p = wait_until(lambda: self.placed(s, palette, want), 10, "the palette at %s" % (want,))
+        want = (home[0] + PALETTE[0] * scale, home[1] + PALETTE[1] * scale,
+                PALETTE[2] * scale, PALETTE[3] * scale)
+        slack = 0 if scale == 1 else 1  # Qt rounds scaled places
+        p = wait_until(lambda: self.placed(s, palette, want, slack), 10,
+                       "the palette at %s" % (want,))
 
         # The canvas shows its own monitor's part of the desktop.
         wait_until(lambda: same_outside(s.screenshot(), desktop, [p.frame]) is None, 15,
@@ -63,8 +72,8 @@ class TwoMonitors(unittest.TestCase):
 
         # The save tool's capture: the home monitor's pixels, on that
         # monitor only.
-        x, y = round((OPTION13[0] + OPTION13[2] / 2) / TWIPS), round(
-            (OPTION13[1] + OPTION13[3] / 2) / TWIPS)
+        x, y = round((OPTION13[0] + OPTION13[2] / 2) / TWIPS * scale), round(
+            (OPTION13[1] + OPTION13[3] / 2) / TWIPS * scale)
         s.click(p.x + x, p.y + y)
         selection = s.wait_window("^選択範囲ツール")
         g = s.geometry(selection)
@@ -75,9 +84,11 @@ class TwoMonitors(unittest.TestCase):
     # -- helpers --
 
     @staticmethod
-    def placed(s, palette, want):
+    def placed(s, palette, want, slack):
+        """The palette's client area, when it is at `want` within `slack`."""
         g = s.geometry(palette)
-        return g if (g.x, g.y, g.width, g.height) == want else None
+        got = (g.x, g.y, g.width, g.height)
+        return g if all(abs(a - b) <= slack for a, b in zip(got, want)) else None
 
     @staticmethod
     def local(frame, area):

@@ -34,13 +34,14 @@ TEXT1 = (45, 210, 4125, 300)              # its path box
 COMMAND2 = (4215, 600, 870, 285)          # its 保存
 
 CASES = [
-    # width, height, Xft.dpi, Qt's own factor, stroke (y, x from, x to),
-    # cut (press, release)
-    (3840, 2160, 192, None, (1500, 400, 1400), ((1600, 1000), (2600, 1700))),
+    # width, height, Xft.dpi, Qt's own factor, window manager,
+    # stroke (y, x from, x to), cut (press, release)
+    (3840, 2160, 192, None, False, (1500, 400, 1400), ((1600, 1000), (2600, 1700))),
     # Dragged up and to the left: the rectangle takes in one pixel beyond
     # the release point on each side, as the band showed.
-    (2560, 1440, 144, None, (1000, 300, 1100), ((1900, 1100), (1201, 601))),
-    (1920, 1080, 96, 1.25, (700, 300, 1100), ((1201, 501), (1700, 903))),
+    (2560, 1440, 144, None, False, (1000, 300, 1100), ((1900, 1100), (1201, 601))),
+    (2560, 1440, 144, None, True, (900, 301, 1001), ((1301, 701), (2000, 1200))),
+    (1920, 1080, 96, 1.25, False, (700, 300, 1100), ((1201, 501), (1700, 903))),
 ]
 
 
@@ -52,10 +53,10 @@ def pen_width(scale):
 class ScaledDesktop(unittest.TestCase):
 
     def test_freeze_draw_and_save_at_full_resolution(self):
-        for width, height, dpi, factor, stroke, cut in CASES:
-            with self.subTest("%dx%d at Xft.dpi %d, QT_SCALE_FACTOR %s" % (
-                    width, height, dpi, factor)):
-                with Session(width, height, dpi=dpi, timeout=240) as s, \
+        for width, height, dpi, factor, wm, stroke, cut in CASES:
+            with self.subTest("%dx%d at Xft.dpi %d, QT_SCALE_FACTOR %s, %s" % (
+                    width, height, dpi, factor, "openbox" if wm else "no window manager")):
+                with Session(width, height, dpi=dpi, wm=wm, timeout=240) as s, \
                         tempfile.TemporaryDirectory() as out:
                     self.run_case(s, factor, stroke, cut, os.path.join(out, "cut.bmp"))
 

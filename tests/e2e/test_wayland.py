@@ -38,6 +38,10 @@ OPTION13 = centre(5745, 300, 465, 255)  # 保存
 DIALOG = (3420 / TWIPS, 3810 / TWIPS)
 TEXT1 = centre(45, 210, 4125, 300)      # the path box
 COMMAND2 = centre(4215, 600, 870, 285)  # 保存 in the dialog
+TEXT_TOOL = centre(5805, 15, 465, 255)  # 文字
+TEXT_OK = centre(4290, 675, 900, 270)   # &OK in the text dialog
+TEXT1_BOX = centre(30, 75, 5205, 450)   # its text box
+LABEL = (1530 / TWIPS, 1410 / TWIPS)    # the canvas label's design place
 
 SCREENS = [
     # device width, height, output scale
@@ -54,6 +58,12 @@ def palette_frame(scale):
     """The palette with its title strip above it, in device pixels."""
     x, y, w, h = PALETTE
     return device_box((x, y - STRIP, x + w, y + h), scale)
+
+
+def dialog_box(window):
+    """A window's (left, top, right, bottom) from its (title, rect, ...)."""
+    x, y, w, h = window[1]
+    return (x, y, x + w, y + h)
 
 
 def palette_shown(s):
@@ -105,6 +115,36 @@ class Wayland(unittest.TestCase):
         s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
         self.assertEqual(program.wait(10), 0)
 
+    def test_text_dialog(self):
+        with WaylandSession(1920, 1080, 1) as s:
+            picture = s.pattern()
+            s.show_picture(picture)
+            program = s.start()
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            frame = palette_frame(1)
+            s.click(640, 600)  # ends persistent mode, draws nothing
+            # 文字: the text dialog is an ordinary window of ours, and what
+            # is typed reaches it and shows at the canvas label.
+            s.click(PALETTE[0] + TEXT_TOOL[0], PALETTE[1] + TEXT_TOOL[1])
+            dialog = wait_until(lambda: self.window(s, "文字列の挿入"), 10, "the text dialog")
+            box = dialog_box(dialog)
+            # sway gives a new window over a full-screen one no keyboard
+            # focus of its own, and Qt 6.4 cannot ask for it: a click does.
+            s.click(box[0] + TEXT1_BOX[0], box[1] + TEXT1_BOX[1])
+            s.type_text("Hello")
+            ink = wait_until(lambda: same_outside(s.screenshot(), picture, [frame, box]), 10,
+                             "the typed text on the canvas")
+            self.assertLess(abs(ink[0] - LABEL[0]), 6, ink)
+            self.assertLess(abs(ink[1] - LABEL[1]), 12, ink)
+            self.assertGreater(ink[2] - ink[0], 30, ink)
+            s.click(box[0] + TEXT_OK[0], box[1] + TEXT_OK[1])
+            wait_until(lambda: not self.window(s, "文字列の挿入"), 10, "the dialog to close")
+
+            self.assertTrue(program.running())
+
+    def window(self, s, title):
+        return next((w for w in s.windows() if w[0] == title), None)
+
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:
             self.run_save(s, s.path("cut"))
@@ -140,6 +180,9 @@ class Wayland(unittest.TestCase):
                    == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
         s.click(dx + TEXT1[0], dy + TEXT1[1])
         s.type_text(path)
+        # The keys come from another client than the pointer: let them
+        # arrive before the click.
+        time.sleep(0.5)
         s.click(dx + COMMAND2[0], dy + COMMAND2[1])
         # "保存完了" is an ordinary dialog; Return dismisses it.
         wait_until(lambda: os.path.exists(path), 10, "the saved file")

@@ -40,6 +40,8 @@ TEST_USER = "torvelin-e2e"
 # sway hides the cursor this long after the last pointer input (its
 # `hide_cursor 100`, with a margin).
 CURSOR_HIDE_S = 0.3
+# How long wtype's new keyboard waits before its first key.
+KEYBOARD_WAIT_MS = 600
 SKIP_CODE = 77
 
 # What the sessions need, by program. A missing one ends the run with a
@@ -393,9 +395,10 @@ class WaylandSession(harness.Lifetime):
         self._pointer_command("up %d" % button)
 
     def double_click(self, x, y, button=1):
-        self.click(x, y, button)
-        time.sleep(0.05)
-        self.click(x, y, button)
+        self.move(x, y)
+        for _ in range(2):
+            self._pointer_command("down %d" % button)
+            self._pointer_command("up %d" % button)
 
     def drag(self, points, button=1, step_delay=0.01):
         points = list(points)
@@ -407,11 +410,12 @@ class WaylandSession(harness.Lifetime):
         self._pointer_command("up %d" % button)
 
     def type_text(self, text):
-        # A new virtual keyboard loses its first key unless it waits.
-        self.run(["wtype", "-s", "300", "--", text])
+        # A new virtual keyboard loses its first key unless it waits (300 ms
+        # on an idle machine; more on a busy one).
+        self.run(["wtype", "-s", str(KEYBOARD_WAIT_MS), "--", text])
 
     def key(self, *names):
-        cmd = ["wtype", "-s", "300"]
+        cmd = ["wtype", "-s", str(KEYBOARD_WAIT_MS)]
         for n in names:
             cmd += ["-k", n]
         self.run(cmd)

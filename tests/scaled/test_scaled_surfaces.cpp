@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces and the selection window on a scaled screen. CTest runs this file
-// once for each scale Qt is told to use (QT_SCALE_FACTOR: 1, 1.25, 1.5, 2),
-// so every expectation here is worked out from the scale in force.
+// once for each scale Qt is told to use (QT_SCALE_FACTOR: 1 to 3, fractional
+// ones included), so every expectation here is worked out from the scale in
+// force.
 
 #include "app/forms.h"
 #include "platform/controls.h"
@@ -117,9 +118,12 @@ TEST(ScaledSurface, AOnePixelLineIsAsThickAsALogicalPixel)
         rows.insert(y);
         columns.insert(x);
     }
+    // Centred on the device pixel of its place, as every pen is: an odd
+    // width reaches as far before it as after.
+    const int before = (pen(1) - 1) / 2;
     EXPECT_EQ(int(rows.size()), pen(1));
-    EXPECT_EQ(*rows.begin(), device(20));
-    EXPECT_EQ(*columns.begin(), device(10));
+    EXPECT_EQ(*rows.begin(), device(20) - before);
+    EXPECT_EQ(*columns.begin(), device(10) - before);
     EXPECT_EQ(int(line.size()), int(rows.size()) * int(columns.size()));
 }
 
@@ -148,6 +152,22 @@ TEST(ScaledSurface, DotsOfADottedLineAreLogicalPixelsLong)
         EXPECT_GE(runs[i], int(std::floor(3 * scale()))) << "run " << i;
         EXPECT_LE(runs[i], int(std::ceil(3 * scale()))) << "run " << i;
     }
+}
+
+TEST(ScaledSurface, ADottedCircleStaysDotted)
+{
+    auto circle = [](int style) {
+        auto s = twipsSurface(100, 100);
+        s->setDrawStyle(style);
+        s->Circle(50 * 15, 50 * 15, 30 * 15, platform::Colour(0x000000FFu));
+        return pixelsOf(s->Image(), kRed);
+    };
+    const auto solid = circle(0), dotted = circle(2);
+    // Three on, three off: about half the solid circle, every dot on it.
+    EXPECT_GT(dotted.size(), solid.size() * 3 / 10);
+    EXPECT_LT(dotted.size(), solid.size() * 7 / 10);
+    for (const auto &p : dotted)
+        EXPECT_EQ(solid.count(p), 1u) << p.first << "," << p.second;
 }
 
 TEST(ScaledSurface, APictureInLogicalPixelsKeepsItsSizeOnTheScreen)

@@ -3,6 +3,7 @@
 
 #include "platform/event_watch.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -147,9 +148,21 @@ void Frame::mouseReleaseEvent(QMouseEvent *)
 
 void Frame::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!window_ || event->button() != Qt::LeftButton || closeBox().contains(event->position().toPoint()))
+    if (!window_ || event->button() != Qt::LeftButton
+        || (closable() && closeBox().contains(event->position().toPoint())))
         return;
-    window_->setWindowState(window_->windowState() ^ Qt::WindowMinimized);
+    // A parked window comes back, as from a task bar.
+    if (window_->windowState() & Qt::WindowMinimized) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    // Otherwise the window hears the double-click on its strip as one on
+    // itself, outside its client area: what it does then (the palette
+    // parks itself) is its own business.
+    QMouseEvent onWindow(QEvent::MouseButtonDblClick, event->position() - QPointF(0, kStrip),
+                         event->globalPosition(), event->button(), event->buttons(),
+                         event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(window_, &onWindow);
 }
 
 } // namespace platform::host

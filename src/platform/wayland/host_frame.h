@@ -8,8 +8,10 @@ namespace platform::host {
 
 // The frame of a window inside the host: a title strip of our own drawing
 // above the window's client area, doing what a window manager's title bar
-// does. Dragging the strip moves the window, a double-click on it parks the
-// window (only the strip stays) or recalls it, and its close box closes it.
+// does. Dragging the strip moves the window, a double-click on it reaches
+// the window as a double-click outside its client area (the palette parks
+// itself: only the strip stays) or recalls a parked window, and its close
+// box closes it.
 // The frame follows the window: shown, hidden, parked, moved and resized
 // with it, and gone with it.
 class Frame : public QWidget

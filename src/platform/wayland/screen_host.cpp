@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -100,6 +101,9 @@ void attach(QWidget *window)
         Host *host = theHost();
         if (handle && host->windowHandle())
             handle->setTransientParent(host->windowHandle());
+        // A compositor does not focus a new window over a full-screen one
+        // by itself (sway); the dialog asks for the focus once it is up.
+        QTimer::singleShot(0, window, [window] { window->activateWindow(); });
     }, "_tv_host_attach");
     if (window->isVisible() && window->windowHandle() && theHost()->windowHandle())
         window->windowHandle()->setTransientParent(theHost()->windowHandle());

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "platform/x11/session.h"
+#include "platform/x11/window_hints.h"
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include "platform/x11/connection.h"
@@ -100,6 +101,21 @@ public:
         XMoveResizeWindow(dpy_, id, device.x(), device.y(), unsigned(device.width()),
                           unsigned(device.height()));
         XFlush(dpy_);
+    }
+
+    bool keepAbove(QWidget *window, QWidget *owner) override
+    {
+        return setTransientFor(window, owner);
+    }
+
+    bool stackAboveOurs(QWidget *window, const std::vector<QWidget *> &ours) override
+    {
+        return stackAbove(window, ours);
+    }
+
+    void requestFrame(QWidget *window, WindowFrame frame) override
+    {
+        setFrameHints(window, frame);
     }
 
 private:
