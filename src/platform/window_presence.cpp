@@ -2,14 +2,27 @@
 #include "platform/window_presence.h"
 
 #include "platform/event_watch.h"
+#include "platform/window_arrangement.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace platform {
 
 namespace {
+
+// A window manager unmaps a window it minimises before it says so (the
+// window's state arrives a moment later): under one, an unmap counts only
+// once it has lasted this long without the window turning minimised.
+constexpr int kMinimiseSettleMs = 50;
+
+bool takenOffScreen(const QPointer<QWidget> &w, const QWindow *handle)
+{
+    return w && w->isVisible() && !w->isMinimized() && w->windowHandle() == handle
+        && !handle->isExposed();
+}
 
 // The native window reports an expose of nothing when it is unmapped. A
 // minimised window is unmapped too, by the window manager: that is the
@@ -20,10 +33,18 @@ void watchNativeWindow(QWidget *window, QObject *owner, const std::function<void
     if (!handle)
         return;
     QPointer<QWidget> w = window;
-    onEvents(handle, {QEvent::Expose}, owner, [w, handle, taken](QEvent *) {
-        if (w && w->isVisible() && !w->isMinimized() && w->windowHandle() == handle
-            && !handle->isExposed())
+    QPointer<QObject> watcher = owner;
+    onEvents(handle, {QEvent::Expose}, owner, [w, handle, taken, watcher](QEvent *) {
+        if (!takenOffScreen(w, handle))
+            return;
+        if (!windowArrangement().managed()) {
             taken();
+            return;
+        }
+        QTimer::singleShot(kMinimiseSettleMs, watcher, [w, handle, taken] {
+            if (takenOffScreen(w, handle))
+                taken();
+        });
     }, "platform.presence");
 }
 

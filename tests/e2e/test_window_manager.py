@@ -246,6 +246,8 @@ class Arrangement(unittest.TestCase):
                     palette = back
 
                 if wm:
+                    # Past the double-click time of the canvas's recall.
+                    time.sleep(1)
                     p = s.geometry(palette)
                     s.double_click(p.x + PALETTE_BARE[0], p.y + PALETTE_BARE[1])
                     wait_until(lambda: not self.palette_shown(s), 5, "the palette parked")
