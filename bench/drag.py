@@ -13,7 +13,8 @@ program and of the X server (utime + stime from /proc, from the press until
 the screen has settled), and the time from the last move to the last pixel
 it changed on the screen (read back from the server around the pointer).
 
-Cases: the plain pen "普通" at widths 1 and 100, "多色線", "泡2", the
+Cases: the pointer moving without a button (what the toolkit's delivery of
+a move costs before any tool draws), the plain pen "普通" at widths 1 and 100, "多色線", "泡2", the
 eraser over the wide stroke, and on the selection window ("保存") the
 rubber band and the move of the lifted rectangle (256 x 192 pixels).
 """
@@ -161,7 +162,10 @@ class Bench:
     def canvas_cases(self):
         w, h, n = self.s.width, self.s.height, self.args.moves
         stroke = wave(w, h, n)
-        out = []
+        # The floor: the pointer moving with no button held, which every
+        # tool pays before it draws anything (the toolkit's delivery).
+        self.click("普通")
+        out = [("moves only", self.drag(stroke, press=False, release=False))]
         for name, tool, width in (("普通 1", "普通", 1), ("多色線", "多色線", 1),
                                   ("泡2", "泡2", 1), ("普通 100", "普通", 100)):
             self.click("削除")

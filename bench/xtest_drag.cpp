@@ -7,12 +7,13 @@
 //
 // The points ("x y" per line) are sent as motion events, one every 1/HZ s on
 // an absolute clock (a late event is sent at once and counted). With
-// --press the button goes down at the first point before the moves; with
+// --press the button goes down at the first point before the moves (and
+// what the press itself costs is not counted); with
 // --release it comes up once the measurement is done. After the last event
 // the box given by --watch is read back from the server until it has not
 // changed for --settle ms: the last change seen is the last pixel the drag
 // put on screen. CPU time (utime + stime from /proc/<pid>/stat) of the tool
-// and of the X server is read before the press and once the screen has
+// and of the X server is read after the press and once the screen has
 // settled; the server's share of the read-backs is measured afterwards on
 // the idle screen and taken off. One line of JSON goes to stdout.
 //
@@ -144,6 +145,7 @@ void grab(Display *dpy, const Options &o, std::vector<char> &out)
 }
 
 constexpr double kProbeGap = 0.0005; // between two looks at the box
+constexpr useconds_t kPressSettle = 200000;
 
 } // namespace
 
@@ -174,11 +176,14 @@ int main(int argc, char **argv)
     XSync(dpy, False);
     usleep(100000);
 
-    const double tool0 = cpuSeconds(o.toolPid), server0 = cpuSeconds(o.serverPid);
+    // What a press costs (a window activated, a tool starting) is once per
+    // drag, not per move: it is left out.
     if (o.press) {
         XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
+        usleep(kPressSettle);
     }
+    const double tool0 = cpuSeconds(o.toolPid), server0 = cpuSeconds(o.serverPid);
     const double period = 1.0 / o.rate;
     const double start = now() + period;
     int late = 0;

@@ -62,6 +62,8 @@ set(TORVELIN_SOURCES
   platform/display_check.h
   platform/event_watch.cpp
   platform/event_watch.h
+  platform/frame_pacing.cpp
+  platform/frame_pacing.h
   platform/geometry.cpp
   platform/geometry.h
   platform/message_box.cpp
@@ -120,6 +122,8 @@ set(TORVELIN_SOURCES
   platform/x11/resources.cpp
   platform/x11/resources.h
   platform/x11/session.h
+  platform/x11/early_grab.cpp
+  platform/x11/early_grab.h
   platform/x11/unchanged_screen.cpp
   platform/x11/unchanged_screen.h
   platform/x11/window_hints.cpp

@@ -3,6 +3,7 @@
 #include "app/window_system.h"
 #include "platform/controls.h"
 #include "platform/display_check.h"
+#include "platform/screen_capture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 ? argv[0] : const_cast<char *>("torvelin"), nullptr};
     QApplication app(qtArgc, qtArgv);
+    // The X server copies the screen while the toolkit and the windows load.
+    platform::startEarlyScreenGrab();
     QApplication::setApplicationName(QStringLiteral("torvelin"));
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.

@@ -5,6 +5,7 @@
 #include "platform/native_screen.h"
 #include "platform/rounding.h"
 #include "platform/screen_sources.h"
+#include "platform/x11/early_grab.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -46,6 +47,12 @@ QImage grabScreen()
     if (!img.isNull())
         c.last = img;
     return img;
+}
+
+void startEarlyScreenGrab()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        x11::startEarlyGrab();
 }
 
 QImage takeLastScreenGrab()

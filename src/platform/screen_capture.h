@@ -15,6 +15,11 @@ namespace platform {
 // system gives none.
 QImage grabScreen();
 
+// Starts taking the first picture of the screen while the program loads its
+// windows, on window systems where that is possible. Call it once the
+// toolkit runs, before any window of the program is shown.
+void startEarlyScreenGrab();
+
 // The picture the last grabScreen() returned, handed over once (null when
 // none was taken since). The canvas freezes the one taken while the program
 // started, before any of its windows was on the screen: by the time the

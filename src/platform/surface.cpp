@@ -190,11 +190,12 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
     update(toLogical(region));
 }
 
+// What was drawn on the screen alone is gone at once (Point reads the
+// persistent image there); the window shows it with its next frame, like
+// any other change.
 void Surface::Refresh()
 {
     restoreAll();
-    if (isVisible() && !pendingRepaint_.isEmpty())
-        repaint(toLogical(pendingRepaint_));
 }
 
 // --- Pictures ------------------------------------------------------------------

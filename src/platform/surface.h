@@ -171,6 +171,9 @@ public:
     // What the window system repainted, in logical pixels: shows the
     // persistent image.
     void windowExposed(const QRegion &region) { restore(toDevice(region)); }
+    // Test access: whether the persistent and screen images agree as they
+    // must (SurfaceBuffers::consistent).
+    bool buffersConsistent() const { return buffers_.consistent(); }
 
 private:
     // The buffer this window paints into, when it holds the window's pixels

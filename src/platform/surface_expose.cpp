@@ -5,6 +5,7 @@
 #include "platform/surface.h"
 
 #include "platform/event_watch.h"
+#include "platform/frame_pacing.h"
 
 #include <QChildEvent>
 #include <QExposeEvent>
@@ -34,6 +35,8 @@ bool Surface::event(QEvent *event)
 {
     // The native window exists from the first show; it is watched again on
     // every show in case it was made anew.
+    if (event->type() == QEvent::Show && isWindow())
+        presentAtDisplayRate(this); // a pointer moves far more often than a display shows
     if (event->type() == QEvent::Show && isWindow() && windowHandle()) {
         onEvents(
             windowHandle(), {QEvent::Expose}, this,

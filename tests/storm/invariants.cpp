@@ -93,6 +93,16 @@ std::string timerInvariant()
     return {};
 }
 
+// Every surface's persistent and screen images agree wherever no screen
+// drawing is remembered.
+std::string surfaceInvariant()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (const auto *s = qobject_cast<platform::Surface *>(w); s && !s->buffersConsistent())
+            return why("the buffers of a %s disagree", s->metaObject()->className());
+    return {};
+}
+
 } // namespace
 
 std::string brokenInvariant()
@@ -102,7 +112,7 @@ std::string brokenInvariant()
     if (QWidget *modal = QApplication::activeModalWidget())
         return why("a modal window is open: %s", modal->metaObject()->className());
     for (const auto &check : {savePostcondition, selectionInvariant, paletteInvariant,
-                              timerInvariant})
+                              timerInvariant, surfaceInvariant})
         if (std::string broken = check(); !broken.empty())
             return broken;
     return {};

@@ -2,21 +2,38 @@
 #include "app/forms.h"
 #include "palette/form2.h"
 #include "platform/colour.h"
+#include "platform/frame_pacing.h"
 #include "platform/screen_capture.h"
 #include "save/form3.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Runs the event loop for a display frame and a little more: by then the
+// window has shown everything drawn before.
+void waitOneFrame(QWidget &window)
+{
+    const auto frame = platform::frameInterval(&window);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::nanoseconds(clock.nsecsElapsed()) < frame + std::chrono::milliseconds(5));
+}
 
 constexpr int kW = 64;
 constexpr int kH = 48;
@@ -381,7 +398,8 @@ TEST(SelectionWindow, TheScreenShowsThePictureAfterEveryStep)
                                       move(60, 70)};
     for (const Event &e : steps) {
         Module1::TrackSelection(e.x, e.y, e.phase, std::int16_t(e.button));
-        QCoreApplication::processEvents();
+        // The window shows a step's changes by the end of the display frame.
+        waitOneFrame(f);
         const QImage shown = screen->grabWindow(f.winId()).toImage().convertToFormat(
             QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), size);

@@ -3,8 +3,6 @@
 
 namespace platform::x11 {
 
-namespace {
-
 // Region requests and the bounds of a fetched region came with version 2.
 constexpr int fixesMajorNeeded = 2;
 
@@ -14,8 +12,6 @@ bool serverCanWatch(Display *dpy)
     return XDamageQueryExtension(dpy, &event, &error) && XFixesQueryExtension(dpy, &event, &error)
         && XFixesQueryVersion(dpy, &major, &minor) && major >= fixesMajorNeeded;
 }
-
-} // namespace
 
 UnchangedScreen::UnchangedScreen(Display *dpy)
     : QObject(QCoreApplication::instance())

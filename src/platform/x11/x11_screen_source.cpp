@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "platform/native_screen.h"
+#include "platform/x11/early_grab.h"
 #include "platform/x11/session.h"
 #include "platform/x11/unchanged_screen.h"
 
@@ -49,7 +50,10 @@ public:
             if (QImage last = unchanged_->lastIfUnchanged(area); !last.isNull())
                 return last;
         }
-        QImage out = grabArea(dpy_, root, area, attr.visual, attr.depth);
+        // The first picture was most likely taken while the program loaded.
+        QImage out = takeEarlyGrab(area);
+        if (out.isNull())
+            out = grabArea(dpy_, root, area, attr.visual, attr.depth);
         // Set while nobody shares the picture yet: later it would cost a copy.
         out.setDevicePixelRatio(screen->devicePixelRatio());
         if (!out.isNull() && unchanged_)

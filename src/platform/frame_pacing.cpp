@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/frame_pacing.h"
+
+#include "platform/event_watch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// Qt's widgets gather every update() of a window into one repaint, but they
+// repaint (and flush to the display server) as soon as the event loop gets
+// to it, which during a drag is after every pointer move. The window's
+// update request is the one event every repaint of it goes through, a
+// repaint() included; holding it back to the frame's end keeps Qt's own
+// gathering and adds only the pacing. QWindow::requestUpdate() paces to the
+// display only where the platform has frame callbacks (Wayland); on X11 it
+// is a fixed 5 ms timer, so the frame's end is timed here from the screen's
+// refresh rate.
+
+namespace platform {
+
+namespace {
+
+constexpr double kDefaultRate = 60;
+constexpr double kHighestRate = 240;
+// The pacer is found by name: it is a plain class, without meta-object.
+const QString kName = QStringLiteral("platform.framePacer");
+
+class FramePacer : public QObject
+{
+public:
+    explicit FramePacer(QWidget *window)
+        : QObject(window)
+        , window_(window)
+    {
+        setObjectName(kName);
+        frameEnd_.setSingleShot(true);
+        frameEnd_.setTimerType(Qt::PreciseTimer);
+        connect(&frameEnd_, &QTimer::timeout, this, [this] { present(); });
+        watchEvents(window, {QEvent::UpdateRequest}, this,
+                    [this](QEvent *) { return holdBack(); });
+    }
+
+private:
+    // Whether the update request waits for the frame's end.
+    bool holdBack()
+    {
+        if (presenting_)
+            return false;
+        const qint64 interval = std::chrono::nanoseconds(frameInterval(window_)).count();
+        const qint64 since = lastPresented_.isValid() ? lastPresented_.nsecsElapsed() : interval;
+        if (since >= interval && !frameEnd_.isActive()) {
+            lastPresented_.start();
+            return false;
+        }
+        if (!frameEnd_.isActive()) {
+            // Rounded up: never two flushes within one frame.
+            const qint64 waitMs = (interval - since + 999'999) / 1'000'000;
+            frameEnd_.start(int(std::max<qint64>(waitMs, 1)));
+        }
+        return true;
+    }
+
+    void present()
+    {
+        lastPresented_.start();
+        presenting_ = true;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window_, &request);
+        presenting_ = false;
+    }
+
+    QWidget *window_; // our parent
+    QTimer frameEnd_;
+    QElapsedTimer lastPresented_;
+    bool presenting_ = false;
+};
+
+} // namespace
+
+void presentAtDisplayRate(QWidget *window)
+{
+    if (!window || window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+        return;
+    new FramePacer(window);
+}
+
+std::chrono::microseconds frameInterval(const QWidget *window)
+{
+    double rate = kDefaultRate;
+    if (const QScreen *screen = window ? window->screen() : nullptr) {
+        const double reported = screen->refreshRate();
+        if (std::isfinite(reported) && reported >= 1)
+            rate = reported;
+    }
+    rate = std::min(rate, kHighestRate);
+    return std::chrono::microseconds(std::llround(1e6 / rate));
+}
+
+} // namespace platform

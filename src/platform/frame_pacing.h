@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+
+class QWidget;
+
+namespace platform {
+
+// From this call on, what `window` shows reaches the screen at most once per
+// display frame. Drawing is not delayed, only the copy of the window's
+// buffer to the screen: a pointer at 1 kHz would otherwise cost a repaint,
+// a flush and a round trip to the display server for every move, sixteen
+// times what a 60 Hz display can show. Whatever changed within a frame goes
+// out together, as one region, at the frame's end; the first change after
+// a pause goes out at once. Exposures by the window system are never held.
+// Calling it again for the same window changes nothing.
+void presentAtDisplayRate(QWidget *window);
+
+// The length of a display frame for `window`: from the refresh rate of its
+// screen where the system reports one, else 60 Hz; never shorter than a
+// 240 Hz frame.
+std::chrono::microseconds frameInterval(const QWidget *window);
+
+} // namespace platform

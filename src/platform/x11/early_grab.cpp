@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/x11/early_grab.h"
+
+#include <system_error>
+#include <thread>
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "platform/x11/unchanged_screen.h"
+#include "platform/x11/area_grab.h"
+#include "platform/x11/resources.h"
+
+namespace platform::x11 {
+
+namespace {
+
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// The picture, the thread that takes it, and the connection it came over,
+// which keeps watching the screen until the picture is claimed.
+class EarlyGrab
+{
+public:
+    void start()
+    {
+        Display *dpy = XOpenDisplay(nullptr);
+        if (!dpy)
+            return;
+        dpy_ = dpy;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            finish(); // no thread to be had: the first capture takes its picture itself
+        }
+    }
+
+    QImage take(const QRect &area)
+    {
+        if (!thread_.joinable())
+            return {};
+        thread_.join();
+        QImage out;
+        if (!picture_.isNull() && area == QRect(QPoint(0, 0), picture_.size()) && unchanged())
+            out = picture_;
+        finish();
+        return out;
+    }
+
+    ~EarlyGrab()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        finish();
+    }
+
+private:
+    void run()
+    {
+        // Watching starts before the copy: whatever is drawn from now on
+        // may or may not be in the picture, and then it is not used.
+        if (serverCanWatch(dpy_)) {
+            damage_ = DamageHandle(
+                dpy_, XDamageCreate(dpy_, DefaultRootWindow(dpy_), XDamageReportNonEmpty));
+            region_ = RegionHandle(dpy_, XFixesCreateRegion(dpy_, nullptr, 0));
+        }
+        if (!damage_.get())
+            return;
+        // A new record starts with the whole screen in it.
+        XDamageSubtract(dpy_, damage_.get(), None, None);
+        XSync(dpy_, False);
+        const Window root = DefaultRootWindow(dpy_);
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(dpy_, root, &attr))
+            return;
+        picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
+                            attr.depth);
+        XSync(dpy_, False);
+    }
+
+    bool unchanged()
+    {
+        XDamageSubtract(dpy_, damage_.get(), None, region_.get());
+        int count = 0;
+        XRectangle bounds;
+        if (XRectangle *rects = XFixesFetchRegionAndBounds(dpy_, region_.get(), &count, &bounds))
+            XFree(rects);
+        XSync(dpy_, False);
+        return count == 0;
+    }
+
+    void finish()
+    {
+        picture_ = QImage();
+        if (!dpy_)
+            return;
+        damage_.reset();
+        region_.reset();
+        XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+
+    Display *dpy_ = nullptr;
+    std::thread thread_;
+    DamageHandle damage_;
+    RegionHandle region_;
+    QImage picture_;
+};
+
+EarlyGrab &early()
+{
+    static EarlyGrab grab;
+    return grab;
+}
+
+} // namespace
+
+void startEarlyGrab()
+{
+    // A server that refuses one of the thread's requests (shared memory it
+    // cannot reach) must not end the program through Xlib's default
+    // handler; the handler is the process's, and the thread cannot trap
+    // errors for itself. The toolkit's own handler ignores errors too.
+    XSetErrorHandler(ignoreError);
+    early().start();
+}
+
+QImage takeEarlyGrab(const QRect &area)
+{
+    return early().take(area);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/frame_pacing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Counting : public QWidget
+{
+public:
+    int paints = 0;
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        painted += event->region();
+        QPainter(this).fillRect(event->rect(), Qt::darkGreen);
+    }
+};
+
+// Events for `span`, a millisecond apart, as a busy loop would see them.
+void runFor(std::chrono::milliseconds span, const std::function<void()> &each = {})
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < span.count()) {
+        if (each)
+            each();
+        QApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+class FramePacing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.resize(200, 100);
+        // A window has children of its own (event watches, timers): the
+        // pacer must still go in once, and only once.
+        new QObject(&w);
+        platform::presentAtDisplayRate(&w);
+        platform::presentAtDisplayRate(&w);
+        w.show();
+        runFor(100ms); // the first show and its paints settle
+        w.paints = 0;
+        w.painted = QRegion();
+    }
+
+    Counting w;
+};
+
+} // namespace
+
+TEST(FrameInterval, FollowsTheScreenWithinSixtyAndTwoHundredFortyHertzBounds)
+{
+    Counting w;
+    const auto interval = platform::frameInterval(&w);
+    EXPECT_GE(interval, 4166us);    // never faster than 240 Hz
+    EXPECT_LE(interval, 1000000us); // a rate of at least 1 Hz
+    EXPECT_EQ(platform::frameInterval(nullptr), 16667us);
+}
+
+TEST_F(FramePacing, UpdatesAtAKilohertzArePaintedOncePerFrame)
+{
+    const auto frame = platform::frameInterval(&w);
+    const auto span = 300ms;
+    int x = 0, updates = 0;
+    runFor(span, [&] {
+        w.update(QRect(x++ % 200, 10, 1, 1));
+        ++updates;
+    });
+    const int frames = int(span / frame);
+    EXPECT_LE(w.paints, frames + 2);
+    // Paced, not stalled: on a loaded machine the loop itself runs less often.
+    EXPECT_GE(w.paints, std::min(3, updates));
+}
+
+// The time from an update to its paint, on a loop that looks every
+// millisecond.
+std::chrono::microseconds timeToPaint(Counting &w, const QRect &area)
+{
+    QElapsedTimer clock;
+    clock.start();
+    w.painted = QRegion();
+    w.update(area);
+    while (!w.painted.contains(area.center()) && clock.elapsed() < 1000) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+}
+
+// A loaded machine wakes a timer late by this much at most, in practice.
+constexpr auto kLateWakeup = 20ms;
+
+TEST_F(FramePacing, TheLastChangeIsPaintedWithinAFrame)
+{
+    const auto frame = platform::frameInterval(&w);
+    runFor(50ms, [&] { w.update(QRect(5, 5, 1, 1)); });
+    EXPECT_LE(timeToPaint(w, QRect(150, 50, 3, 3)), frame + kLateWakeup);
+}
+
+TEST_F(FramePacing, TheFirstChangeAfterAPauseIsPaintedAtOnce)
+{
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(
+               platform::frameInterval(&w) * 2));
+    w.paints = 0;
+    w.update(QRect(20, 20, 2, 2));
+    QApplication::processEvents(); // no waiting
+    EXPECT_EQ(w.paints, 1);
+}
+
+TEST_F(FramePacing, ARepaintWithinAFrameWaitsForItsEnd)
+{
+    const auto frame = platform::frameInterval(&w);
+    QElapsedTimer sinceFirst;
+    w.update(QRect(0, 0, 1, 1));
+    QApplication::processEvents(); // the first change: at once
+    sinceFirst.start();
+    ASSERT_EQ(w.paints, 1);
+    w.repaint(QRect(40, 40, 2, 2));
+    // Unless the machine stalled this thread for a whole frame just now.
+    if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame)
+        EXPECT_EQ(w.paints, 1);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
+    EXPECT_EQ(w.paints, 2);
+    EXPECT_TRUE(w.painted.contains(QPoint(41, 41)));
+}
