@@ -54,6 +54,7 @@ set(TORVELIN_SOURCES
   platform/common_dialog.cpp
   platform/common_dialog.h
   platform/controls.cpp
+  platform/picture_box_border.cpp
   platform/controls.h
   platform/device_pixels.cpp
   platform/device_pixels.h

@@ -118,9 +118,9 @@ void Form1::Timer1_Timer()
 {
     Form2 &palette = app::form2();
     palette.setVisible(true);
-    // Taken off the screen by someone else (unmapped, minimised by the
-    // window manager or a task bar), it comes back too; parked by the user
-    // with a double-click, it stays parked.
+    // Unmapped by another client, it comes back too. Minimised (by the
+    // window manager, a task bar, or parked by the user's double-click), it
+    // stays so: only the canvas's double-click recalls it.
     if (std::exchange(paletteTaken_, false) && !palette.parked())
         platform::putBackOnScreen(&palette);
     wakeTimer1WhenPaletteHides();

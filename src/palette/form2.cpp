@@ -74,6 +74,7 @@ void Form2::buildControls()
     Option6->setForeColor(0x00000000u);
 
     Picture1 = new platform::PictureBox(this);
+    Picture1->setBorder(true);
     platform::place(Picture1, 1890, 300, 195, 255);
 
     Command2 = command(this, "色設定", 1260, 300, 660, 240, 0x00FFFFC0u);

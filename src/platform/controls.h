@@ -97,13 +97,32 @@ private:
 };
 
 // A picture box: a pixel surface with its handlers as callbacks.
+//
+// With a border (the toolkit's fixed single, sunken 3-D border, 2 pixels
+// wide at 96 dpi, as many logical pixels wide as that on a scaled screen),
+// the box's outer place and size include the border and the surface is its
+// client area inside it: drawing, Point and the mouse start at the client's
+// origin, and a box sized to its picture grows by the border on each side.
+// The border is a frame widget around the surface; the geometry functions
+// (platform::place, left, width, ...) take the frame for the box.
 class PictureBox : public Surface
 {
     Q_OBJECT
 
 public:
     explicit PictureBox(QWidget *parent, Unit unit = Unit::Pixels);
-    void setBorder(bool on) { border_ = on; }
+    // Set once, in the window's design, before the box is placed.
+    void setBorder(bool on);
+    bool border() const { return frame_ != nullptr; }
+    // The border's width in logical pixels (0 without one).
+    int borderWidth() const;
+    // What the box's container places and sizes: the frame with a border,
+    // the surface itself without.
+    QWidget *outer() { return frame_ ? frame_ : this; }
+    const QWidget *outer() const { return frame_ ? frame_ : this; }
+    // Places the box so that its client origin lies at `logical`, a point
+    // of the container in logical pixels.
+    void placeClientAt(const QPoint &logical);
 
     std::function<void(int button, int shift, float x, float y)> onMouseDown;
     std::function<void(int button, int shift, float x, float y)> onMouseMove;
@@ -115,10 +134,21 @@ protected:
     void MouseMove(int button, int shift, float x, float y) override;
     void MouseUp(int button, int shift, float x, float y) override;
     void DblClick() override;
+    void sizeSet() override;
+
+public:
+    // After the outer frame was sized: the client area takes what the frame
+    // leaves inside its border.
+    void fitToFrame();
 
 private:
-    bool border_ = false;
+    QWidget *frame_ = nullptr;
 };
+
+// The outer widget of a control: a bordered picture box's frame, else the
+// control itself.
+QWidget *outerOf(QWidget *control);
+const QWidget *outerOf(const QWidget *control);
 
 // A text box: one line or several. Change runs on every edit. Tab and
 // Shift+Tab move the focus in both kinds. A one-line box never holds a tab

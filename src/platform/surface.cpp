@@ -108,8 +108,10 @@ void Surface::setDeviceSize(const QSize &device)
 {
     deviceSize_ = device.expandedTo(QSize(0, 0));
     const QSize logical = logicalSizeOf(deviceSize_, scale());
-    if (size() != logical)
+    if (size() != logical) {
         resize(logical);
+        sizeSet();
+    }
     if (buffers_.hasImage())
         fitBuffers();
 }
@@ -259,6 +261,7 @@ void Surface::Move(float left, float top, std::optional<float> width, std::optio
     const int w = width ? std::max(0, px(*width)) : this->width();
     const int h = height ? std::max(0, px(*height)) : this->height();
     setGeometry(l, t, w, h);
+    sizeSet();
 }
 
 } // namespace platform

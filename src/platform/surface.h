@@ -145,6 +145,10 @@ protected:
     virtual void MouseMove(int button, int shift, float x, float y);
     virtual void MouseUp(int button, int shift, float x, float y);
     virtual void DblClick();
+    // The surface took a new size by itself (a picture of AutoSize, Move).
+    // A hidden widget hears of its resize only when shown, so what follows
+    // the size is told here at once.
+    virtual void sizeSet() {}
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -211,13 +211,20 @@ QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool tak
 // A later version of the picture shown now: only what changed there, and
 // what was drawn here since, differs. It is copied into this surface's own
 // pixels rather than shared: a shared buffer would make the source's next
-// change copy all of it.
+// change copy all of it. Pixels this surface shares with another holder (a
+// capture the canvas shows too) would be copied whole by the first write,
+// though: those are let go, and the picture is shared instead, which leaves
+// the same pixels.
 QRegion SurfaceBuffers::adoptLaterVersion(const QImage &picture, qint64 key,
                                           const QRegion &changed, QSize size)
 {
     const QRegion region = changed.united(sinceSource_);
-    raster::copyRegion(persistent_, picture, region);
-    PictureHistory::record(key, persistent_.cacheKey(), QRegion());
+    if (persistent_.isDetached()) {
+        raster::copyRegion(persistent_, picture, region);
+        PictureHistory::record(key, persistent_.cacheKey(), QRegion());
+    } else {
+        persistent_ = picture;
+    }
     sourceKey_ = key;
     sinceSource_ = QRegion();
     showPersistent(region);

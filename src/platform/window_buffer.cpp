@@ -25,9 +25,16 @@ void releaseBufferWhenHidden(QWidget *window)
         // its buffer: it is on its way back.
         if (!window->isWindow() || window->isVisible() || window->isMinimized())
             return;
-        if (QBackingStore *store = window->backingStore(); store && store->size() != kReleased)
-            store->resize(kReleased);
+        releaseBuffer(window);
     }, "platform.release-buffer");
+}
+
+void releaseBuffer(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return;
+    if (QBackingStore *store = window->backingStore(); store && store->size() != kReleased)
+        store->resize(kReleased);
 }
 
 } // namespace platform

@@ -12,4 +12,9 @@ namespace platform {
 // shown again, and paints all of it then, as it would after any resize.
 void releaseBufferWhenHidden(QWidget *window);
 
+// Gives the buffer of `window` back now, for a window nobody can see (one
+// covered by another of the same size); the toolkit makes a new one when it
+// next paints there.
+void releaseBuffer(QWidget *window);
+
 } // namespace platform

@@ -145,8 +145,13 @@ void watchCover(QWidget *cover)
         QTimer::singleShot(0, cover, [cover, below] {
             placeOnHomeScreen(cover);
             windowArrangement().skipTaskbar(cover);
-            if (below && cover->isVisible())
+            if (below && cover->isVisible()) {
                 windowArrangement().stackOver(cover, below);
+                // The cover below is out of sight until this one goes: its
+                // pixels are repainted from its own pictures then.
+                if (cover->geometry().contains(below->geometry()))
+                    releaseBuffer(below);
+            }
             // Dialogs already open stay above the new cover.
             for (const auto &d : dialogs())
                 if (d)

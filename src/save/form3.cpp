@@ -45,6 +45,7 @@ void Form3::buildControls()
 
     // Below the client area: never seen, it only carries the picture.
     Picture1 = new platform::PictureBox(this);
+    Picture1->setBorder(true);
     Picture1->setAutoSize(true);
     platform::place(Picture1, 570, 1890, 615, 510);
 

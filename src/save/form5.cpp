@@ -15,6 +15,9 @@ Form5::Form5()
     platform::placeClientArea(this, 60, 60, 9615, 7020);
 
     Picture1 = new platform::PictureBox(this);
+    // Placed so that its left border and its top rows lie outside the
+    // window's client area.
+    Picture1->setBorder(true);
     Picture1->setAutoSize(true);
     platform::setLeft(Picture1, -30);
     platform::setTop(Picture1, -165);

@@ -31,13 +31,14 @@ Form1A::Form1A()
     picSelect->Move(0, 0, side, side);
     picSelect->setVisible(false);
 
-    // The picture lies on the screen pixel for pixel: its client origin is
-    // the screen's origin.
+    // The picture lies on the screen pixel for pixel: its border lies just
+    // off the screen, its client origin is the screen's origin.
     picView = new platform::PictureBox(this);
+    picView->setBorder(true);
     picView->setBackColor(0x00FFFFFFu);
     picView->setAutoRedraw(true);
     picView->setAutoSize(true);
-    picView->move(0, 0);
+    picView->placeClientAt(QPoint(0, 0));
     picView->setCursor(Qt::CrossCursor);
     picView->onMouseDown = [this](int b, int s, float x, float y) { picView_MouseDown(b, s, x, y); };
     picView->onMouseMove = [this](int b, int s, float x, float y) { picView_MouseMove(b, s, x, y); };

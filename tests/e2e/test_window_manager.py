@@ -222,12 +222,21 @@ class Arrangement(unittest.TestCase):
                 self.assertEqual(s.find_windows("^TORVELIN$"), [])
 
     def test_the_palette_comes_back_whatever_hid_it(self):
+        # Unmapped by another client, the palette is back within a tick; a
+        # minimised palette (by the window manager, or parked by its own
+        # double-click) stays minimised until the canvas's double-click
+        # recalls it.
         for wm, name in modes():
             with self.subTest(name), Session(1280, 1024, wm=wm) as s:
                 program, canvas, palette = self.start(s)
                 for _ in range(2):
                     if wm:
                         s.xdotool("windowminimize", palette)
+                        wait_until(lambda: not self.palette_shown(s), 5, "the palette minimised")
+                        self.stays(lambda: not self.palette_shown(s), 0.5,
+                                   "the minimised palette came back by itself")
+                        self.assertIn("Iconic", s.run(["xprop", "-id", str(palette), "WM_STATE"]))
+                        s.double_click(700, 600)
                     else:
                         s.xdotool("windowunmap", palette)
                     back = wait_until(lambda: self.palette_shown(s), 2, "the palette back")
@@ -236,9 +245,9 @@ class Arrangement(unittest.TestCase):
                         self.assertIn("Normal", state)
                     palette = back
 
-                # Parked by its own double-click, it stays parked until the
-                # canvas's double-click recalls it.
                 if wm:
+                    # Past the double-click time of the canvas's recall.
+                    time.sleep(1)
                     p = s.geometry(palette)
                     s.double_click(p.x + PALETTE_BARE[0], p.y + PALETTE_BARE[1])
                     wait_until(lambda: not self.palette_shown(s), 5, "the palette parked")

@@ -200,6 +200,25 @@ TEST_F(SurfaceLineageTest, LaterVersionIsCopiedInPartAndMatchesAFullCopy)
     EXPECT_FALSE(target->pendingRepaint().contains(QPoint(150, 60)));
 }
 
+// A target still sharing the earlier version with someone else would copy
+// all of it to take in the change: it shares the later version instead.
+TEST_F(SurfaceLineageTest, ALaterVersionIsSharedWhereTheEarlierOneWasShared)
+{
+    target->setPicture(source->Image());
+    const QImage held = target->Image(); // a third holder, as a capture has
+    source->Line(200, 100, 240, 150, kRed, Mode::FilledBox);
+    target->setPicture(source->Image());
+    EXPECT_EQ(target->Image(), fullCopy());
+    EXPECT_EQ(target->Image().constBits(), source->Image().constBits());
+    // Once its pixels are its own, the next version is copied in part.
+    target->Line(10, 10, 60, 40, kBlue, Mode::FilledBox);
+    source->Line(20, 150, 30, 160, kRed, Mode::FilledBox);
+    target->setPicture(source->Image());
+    EXPECT_EQ(target->Image(), fullCopy());
+    EXPECT_NE(target->Image().constBits(), source->Image().constBits());
+    EXPECT_NE(held.constBits(), target->Image().constBits());
+}
+
 TEST_F(SurfaceLineageTest, SameVersionAgainRemovesOnlyWhatWasDrawnSince)
 {
     target->setPicture(source->Image());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_buffer.h"
+#include "platform/window_stack.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -88,4 +89,26 @@ TEST(WindowBuffer, AHiddenChildLeavesItsWindowsBufferAlone)
     child->hide();
     QApplication::processEvents();
     EXPECT_EQ(bufferSize(w), QSize(320, 200));
+}
+
+TEST(WindowBuffer, AScreenCoverUnderAnotherGivesItsBufferBackAndPaintsAgainWhenAsked)
+{
+    Plain below, above;
+    platform::coverScreen(&below);
+    platform::coverScreen(&above);
+    showAndPaint(below);
+    const QSize full = below.size();
+    ASSERT_EQ(bufferSize(below), full);
+    showAndPaint(above);
+    QApplication::processEvents();
+    EXPECT_EQ(bufferSize(below), QSize(1, 1));
+    EXPECT_EQ(bufferSize(above), full);
+
+    above.hide();
+    below.colour = Qt::darkYellow;
+    below.update();
+    QApplication::processEvents();
+    EXPECT_EQ(bufferSize(below), full);
+    auto *image = static_cast<QImage *>(below.backingStore()->paintDevice());
+    EXPECT_EQ(image->pixelColor(full.width() - 1, full.height() - 1), QColor(Qt::darkYellow));
 }

@@ -168,7 +168,7 @@ TEST_F(SaveDialog, HasItsDesignControlsAndPlaces)
         EXPECT_NEAR(platform::height(c.widget), c.height, tpp);
     }
     // The picture it carries lies below the client area.
-    EXPECT_GE(dialog.Picture1->y(), dialog.height());
+    EXPECT_GE(dialog.Picture1->mapTo(&dialog, QPoint(0, 0)).y(), dialog.height());
 }
 
 TEST_F(SaveDialog, SavesTheLiftedPixelsAndEndsTheSaveTool)
@@ -352,6 +352,40 @@ TEST_F(SaveDialog, PreviewShowsAndFitsTheLiftedPixels)
     EXPECT_NEAR(platform::width(&preview), platform::width(preview.Picture1), tpp);
     EXPECT_NEAR(platform::height(&preview), platform::height(preview.Picture1), tpp);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaveDialog, ThePreviewHidesTheLeftBorderAndTheTopRows)
+{
+    liftAndType(QRect(10, 20, 150, 90), QString()).Command4->click();
+    Form5 &preview = app::form5();
+    preview.Timer1->tick();
+    const double tpp = platform::screenTwipsPerPixel();
+    const int border = preview.Picture1->borderWidth();
+    EXPECT_EQ(border, 2);
+    // Outer size: the picture and the border on each side.
+    EXPECT_NEAR(platform::width(preview.Picture1), (150 + 2 * border) * tpp, 0.5);
+    EXPECT_NEAR(platform::height(preview.Picture1), (90 + 2 * border) * tpp, 0.5);
+    // (-30, -165) twips is (-2, -11) pixels: the left border lies just
+    // outside the window, and with the top border the picture's 9 top rows.
+    EXPECT_EQ(preview.Picture1->mapTo(&preview, QPoint(0, 0)), QPoint(0, -9));
+    const QImage shown = preview.grab().toImage();
+    ASSERT_GE(shown.width(), 120);
+    ASSERT_GE(shown.height(), 60);
+    for (const QPoint p : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 59), QPoint(73, 41)})
+        EXPECT_EQ(shown.pixel(p) | 0xFF000000u, screen.pixel(10 + p.x(), 20 + 9 + p.y()))
+            << p.x() << "," << p.y();
+    // The border: two grey lines on each side, the darker above and to the
+    // left.
+    const QImage framed = preview.Picture1->outer()->grab().toImage();
+    ASSERT_EQ(framed.size(), QSize(154, 94));
+    for (const QPoint p : {QPoint(0, 40), QPoint(1, 40), QPoint(60, 0), QPoint(60, 1),
+                           QPoint(152, 40), QPoint(153, 40), QPoint(60, 92), QPoint(60, 93)}) {
+        const QRgb c = framed.pixel(p);
+        EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << p.x() << "," << p.y();
+    }
+    EXPECT_NE(framed.pixel(0, 40), framed.pixel(1, 40)); // two lines, two shades
+    EXPECT_LT(qGray(framed.pixel(0, 40)), qGray(framed.pixel(153, 40)));
+    EXPECT_EQ(framed.pixel(2, 2) | 0xFF000000u, screen.pixel(10, 20)); // the picture inside
 }
 
 TEST_F(SaveDialog, DoubleClicksOnThePreview)
