@@ -47,6 +47,7 @@ SCREENS = [
     # device width, height, output scale
     (1920, 1080, 1),
     (3840, 2160, 1),
+    (3840, 2160, 2),
 ]
 
 
@@ -112,6 +113,7 @@ class Wayland(unittest.TestCase):
         self.assertEqual(shot.getpixel((int(400 * s.scale), int(510 * s.scale))), (0, 0, 0))
 
         # 終了 ends the program at once, with success.
+        time.sleep(0.3)
         s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
         self.assertEqual(program.wait(10), 0)
 
