@@ -29,7 +29,6 @@ process if it is killed outright.
 import ctypes
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -37,7 +36,12 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image, ImageChops, ImageGrab
+from PIL import ImageGrab
+
+# The pieces that the X and Wayland sessions share, under their old names.
+from children import (Failure, Lifetime, Program, _die_with_parent, _raise_timeout,  # noqa: F401
+                      _spawn, _stop, wait_until)
+from pictures import differences, pattern, same_outside  # noqa: F401
 
 PROGRAM = None  # set by main() from the command line
 
@@ -61,84 +65,7 @@ def main():
     unittest.main(verbosity=2)
 
 
-def _raise_timeout(signum, frame):
-    raise TimeoutError("stopped by signal %d" % signum)
-
-
-class Failure(AssertionError):
-    pass
-
-
-# --- children ---------------------------------------------------------------
-
-_PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def _die_with_parent():
-    # Runs in the child between fork and exec: a killed test leaves no
-    # server behind.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-def _spawn(cmd, env, out=None, err=None, **kw):
-    """Starts a child that dies with us, its output going to the files
-    named (or nowhere)."""
-    files = [open(path, "w") if path else subprocess.DEVNULL for path in (out, err)]
-    try:
-        return subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=files[0],
-                                stderr=files[1], preexec_fn=_die_with_parent, **kw)
-    finally:
-        for f in files:
-            if f is not subprocess.DEVNULL:
-                f.close()
-
-
-def _stop(proc, grace=3.0):
-    """Stops one process we started: TERM, then KILL after `grace` s."""
-    if proc is None or proc.poll() is not None:
-        return
-    try:
-        proc.terminate()
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-def wait_until(predicate, timeout, what, interval=0.02):
-    """Polls `predicate` until it returns something true; returns that value.
-    Raises Failure naming `what` after `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-# --- pictures ---------------------------------------------------------------
-
-def pattern(width, height, seed=0):
-    """A picture in which no two pixels are alike (up to 4096 x 4096), so
-    that any shift, scale or stale area shows up in a comparison. Red and
-    green count x and y within 256-pixel blocks; blue numbers the block.
-    `seed` gives a different picture of the same kind."""
-    row_r = (bytes(range(256)) * (width // 256 + 1))[:width]
-    r = Image.frombytes("L", (width, height), row_r * height)
-    g = Image.frombytes("L", (width, height),
-                        b"".join(bytes([y & 255]) * width for y in range(height)))
-    b_rows = []
-    for band in range((height + 255) // 256):
-        row = bytes(((x >> 8) * 16 + band + seed * 97) & 255 for x in range(width))
-        b_rows.append(row * min(256, height - band * 256))
-    b = Image.frombytes("L", (width, height), b"".join(b_rows))
-    if seed:
-        r = r.point(lambda v: 255 - v)
-    return Image.merge("RGB", (r, g, b))
-
+# --- windows ----------------------------------------------------------------
 
 def settled_window(s, name):
     """The id and geometry of the program's window named `name`, once it has
@@ -157,30 +84,6 @@ def settled_window(s, name):
     return wait_until(probe, 15, "the window %r to settle" % name)
 
 
-def differences(a, b, box=None):
-    """The bounding box (l, t, r, b) of the pixels that differ between two
-    pictures (within `box` if given), or None when they are identical."""
-    if box is not None:
-        a, b = a.crop(box), b.crop(box)
-    if a.size != b.size:
-        return (0, 0) + a.size
-    bbox = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox()
-    if bbox and box is not None:
-        bbox = (bbox[0] + box[0], bbox[1] + box[1], bbox[2] + box[0], bbox[3] + box[1])
-    return bbox
-
-
-def same_outside(shot, expected, holes):
-    """Whether `shot` equals `expected` everywhere except in the rectangles
-    `holes` ((l, t, r, b) each). Returns the differing bounding box or None."""
-    patched = expected.copy()
-    for h in holes:
-        patched.paste(shot.crop(h), h[:2])
-    return differences(shot, patched)
-
-
-# --- windows ----------------------------------------------------------------
-
 class Geometry:
     """A window's client area on the screen, in pixels, and its frame."""
 
@@ -195,63 +98,6 @@ class Geometry:
     def __repr__(self):
         return "Geometry(%d, %d, %d x %d, frame %s)" % (
             self.x, self.y, self.width, self.height, self.frame)
-
-
-class Program:
-    """The program under test, started in a session."""
-
-    def __init__(self, proc, out_path, err_path):
-        self.proc = proc
-        self.pid = proc.pid
-        self._out, self._err = out_path, err_path
-        self.started = time.monotonic()
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def wait(self, timeout=10):
-        """Waits for the program to end; returns its exit code (negative
-        for a signal)."""
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within %.1f s" % timeout)
-
-    def stderr(self):
-        with open(self._err, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def stdout(self):
-        with open(self._out, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-
-class Lifetime:
-    """What every session does on entering and leaving its `with` block:
-    `_start` everything (stopping what started when that fails), an alarm
-    after `timeout` seconds, evidence kept on a failure, `close` always,
-    and the session's folder `_tmp` removed after a success."""
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        if self.timeout:
-            signal.signal(signal.SIGALRM, _raise_timeout)
-            signal.alarm(self.timeout)
-        return self
-
-    def __exit__(self, kind, value, tb):
-        if self.timeout:
-            signal.alarm(0)
-        if kind is not None:
-            self._keep_evidence(value)
-        self.close()
-        if kind is None:
-            shutil.rmtree(self._tmp, ignore_errors=True)
-        return False
 
 
 class Session(Lifetime):

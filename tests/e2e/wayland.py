@@ -40,6 +40,10 @@ TEST_USER = "torvelin-e2e"
 # sway hides the cursor this long after the last pointer input (its
 # `hide_cursor 100`, with a margin).
 CURSOR_HIDE_S = 0.3
+# How far apart two pictures must agree before the cursor counts as hidden,
+# and how often to try.
+CURSOR_SETTLE_S = 0.15
+CURSOR_SETTLE_TRIES = 8
 # How long wtype's new keyboard waits before its first key.
 KEYBOARD_WAIT_MS = 600
 SKIP_CODE = 77
@@ -327,6 +331,18 @@ class WaylandSession(harness.Lifetime):
         hidden = self._last_input + CURSOR_HIDE_S - time.monotonic()
         if hidden > 0:
             time.sleep(hidden)
+        # A busy compositor handles the last input, and hides the cursor,
+        # late: pictures are taken until two in a row agree.
+        shot = self._grab()
+        for _ in range(CURSOR_SETTLE_TRIES):
+            time.sleep(CURSOR_SETTLE_S)
+            again = self._grab()
+            if again.tobytes() == shot.tobytes():
+                break
+            shot = again
+        return shot
+
+    def _grab(self):
         data = subprocess.run(self.as_user(["grim", "-t", "ppm", "-"]), env=self.env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         if data.returncode != 0:

@@ -1,0 +1,125 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The processes an end-to-end session starts, and how it waits for them:
+children that die with the test, a polite stop, polling with a deadline,
+the program under test, and a session's lifetime in its `with` block."""
+
+import ctypes
+import shutil
+import signal
+import subprocess
+import time
+
+
+def _raise_timeout(signum, frame):
+    raise TimeoutError("stopped by signal %d" % signum)
+
+
+class Failure(AssertionError):
+    pass
+
+
+# --- children ---------------------------------------------------------------
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    # Runs in the child between fork and exec: a killed test leaves no
+    # server behind.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _spawn(cmd, env, out=None, err=None, **kw):
+    """Starts a child that dies with us, its output going to the files
+    named (or nowhere)."""
+    files = [open(path, "w") if path else subprocess.DEVNULL for path in (out, err)]
+    try:
+        return subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=files[0],
+                                stderr=files[1], preexec_fn=_die_with_parent, **kw)
+    finally:
+        for f in files:
+            if f is not subprocess.DEVNULL:
+                f.close()
+
+
+def _stop(proc, grace=3.0):
+    """Stops one process we started: TERM, then KILL after `grace` s."""
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        proc.terminate()
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Polls `predicate` until it returns something true; returns that value.
+    Raises Failure naming `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Program:
+    """The program under test, started in a session."""
+
+    def __init__(self, proc, out_path, err_path):
+        self.proc = proc
+        self.pid = proc.pid
+        self._out, self._err = out_path, err_path
+        self.started = time.monotonic()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait(self, timeout=10):
+        """Waits for the program to end; returns its exit code (negative
+        for a signal)."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %.1f s" % timeout)
+
+    def stderr(self):
+        with open(self._err, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stdout(self):
+        with open(self._out, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+
+class Lifetime:
+    """What every session does on entering and leaving its `with` block:
+    `_start` everything (stopping what started when that fails), an alarm
+    after `timeout` seconds, evidence kept on a failure, `close` always,
+    and the session's folder `_tmp` removed after a success."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        if self.timeout:
+            signal.signal(signal.SIGALRM, _raise_timeout)
+            signal.alarm(self.timeout)
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if self.timeout:
+            signal.alarm(0)
+        if kind is not None:
+            self._keep_evidence(value)
+        self.close()
+        if kind is None:
+            shutil.rmtree(self._tmp, ignore_errors=True)
+        return False

@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Pictures for the end-to-end tests: a test pattern in which every pixel
+differs, and comparisons that say where two pictures differ."""
+
+from PIL import Image, ImageChops
+
+
+def pattern(width, height, seed=0):
+    """A picture in which no two pixels are alike (up to 4096 x 4096), so
+    that any shift, scale or stale area shows up in a comparison. Red and
+    green count x and y within 256-pixel blocks; blue numbers the block.
+    `seed` gives a different picture of the same kind."""
+    row_r = (bytes(range(256)) * (width // 256 + 1))[:width]
+    r = Image.frombytes("L", (width, height), row_r * height)
+    g = Image.frombytes("L", (width, height),
+                        b"".join(bytes([y & 255]) * width for y in range(height)))
+    b_rows = []
+    for band in range((height + 255) // 256):
+        row = bytes(((x >> 8) * 16 + band + seed * 97) & 255 for x in range(width))
+        b_rows.append(row * min(256, height - band * 256))
+    b = Image.frombytes("L", (width, height), b"".join(b_rows))
+    if seed:
+        r = r.point(lambda v: 255 - v)
+    return Image.merge("RGB", (r, g, b))
+
+
+def differences(a, b, box=None):
+    """The bounding box (l, t, r, b) of the pixels that differ between two
+    pictures (within `box` if given), or None when they are identical."""
+    if box is not None:
+        a, b = a.crop(box), b.crop(box)
+    if a.size != b.size:
+        return (0, 0) + a.size
+    bbox = ImageChops.difference(a.convert("RGB"), b.convert("RGB")).getbbox()
+    if bbox and box is not None:
+        bbox = (bbox[0] + box[0], bbox[1] + box[1], bbox[2] + box[0], bbox[3] + box[1])
+    return bbox
+
+
+def same_outside(shot, expected, holes):
+    """Whether `shot` equals `expected` everywhere except in the rectangles
+    `holes` ((l, t, r, b) each). Returns the differing bounding box or None."""
+    patched = expected.copy()
+    for h in holes:
+        patched.paste(shot.crop(h), h[:2])
+    return differences(shot, patched)
