@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform::raster {
 
@@ -15,6 +16,17 @@ namespace {
 
 // Every damage rectangle of a long shape covers at most this many steps.
 constexpr int kChunk = 64;
+
+// The first and last of the steps 0..n of a line walked from `major0` in
+// direction `sMajor` (±1) whose major coordinate lies inside 0..limit-1:
+// only those are walked, however far off the image the line reaches.
+std::pair<std::int64_t, std::int64_t> stepsOnImage(std::int64_t major0, int sMajor,
+                                                   std::int64_t n, std::int64_t limit)
+{
+    if (sMajor > 0)
+        return {std::max<std::int64_t>(0, -major0), std::min<std::int64_t>(n, limit - 1 - major0)};
+    return {std::max<std::int64_t>(0, major0 - (limit - 1)), std::min<std::int64_t>(n, major0)};
+}
 
 // The part of row y (pixel centres at y + 0.5) inside the capsule of radius r
 // around segment a-b, as an interval of x; false when the row misses it.
@@ -201,14 +213,7 @@ std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t 
     const std::int64_t minorLimit = xMajor ? t.height() : t.width();
 
     // Only the steps whose major coordinate lies on the image are walked.
-    std::int64_t lo, hi;
-    if (sMajor > 0) {
-        lo = std::max<std::int64_t>(0, -major0);
-        hi = std::min<std::int64_t>(n, limit - 1 - major0);
-    } else {
-        lo = std::max<std::int64_t>(0, major0 - (limit - 1));
-        hi = std::min<std::int64_t>(n, major0);
-    }
+    const auto [lo, hi] = stepsOnImage(major0, sMajor, n, limit);
     // The minor coordinate of step i is minor0 + round(i * aMinor / n),
     // halves rounding up: q + r / den with num = 2 i aMinor + n.
     const std::int64_t den = 2 * std::max<std::int64_t>(n, 1);
@@ -260,14 +265,7 @@ void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, st
     const std::int64_t major0 = xMajor ? ax : ay, limit = xMajor ? t.width() : t.height();
     const int sMajor = (xMajor ? bx - ax : by - ay) < 0 ? -1 : 1;
     // Only the steps whose major coordinate lies on the image are walked.
-    std::int64_t lo, hi;
-    if (sMajor > 0) {
-        lo = std::max<std::int64_t>(0, -major0);
-        hi = std::min<std::int64_t>(n, limit - 1 - major0);
-    } else {
-        lo = std::max<std::int64_t>(0, major0 - (limit - 1));
-        hi = std::min<std::int64_t>(n, major0);
-    }
+    const auto [lo, hi] = stepsOnImage(major0, sMajor, n, limit);
     for (std::int64_t i = lo; i <= hi; ++i) {
         if (!dash.on(phase + i))
             continue;

@@ -114,6 +114,14 @@ class Lifetime:
             signal.alarm(self.timeout)
         return self
 
+    def _read(self, name):
+        """A file of the session's folder (`_path`), or "" if there is none."""
+        try:
+            with open(self._path(name), encoding="utf-8", errors="replace") as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
     def __exit__(self, kind, value, tb):
         if self.timeout:
             signal.alarm(0)

@@ -209,13 +209,6 @@ class Session(Lifetime):
     def _path(self, name):
         return os.path.join(self._tmp, name)
 
-    def _read(self, name):
-        try:
-            with open(self._path(name), encoding="utf-8", errors="replace") as f:
-                return f.read().strip()
-        except OSError:
-            return ""
-
     def _keep_evidence(self, error):
         lines = ["", "e2e failure on display %s (%dx%d, %s): %s" % (
             self.display, self.width, self.height,

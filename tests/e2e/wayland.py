@@ -261,13 +261,6 @@ class WaylandSession(harness.Lifetime):
         """A file in the session's folder, which the program may write."""
         return self._path(name)
 
-    def _read(self, name):
-        try:
-            with open(self._path(name), encoding="utf-8", errors="replace") as f:
-                return f.read().strip()
-        except OSError:
-            return ""
-
     def _keep_evidence(self, error):
         lines = ["", "wayland e2e failure (%dx%d at scale %d%s): %s" % (
             self.width, self.height, self.scale, ", portal" if self.portal else "", error)]
