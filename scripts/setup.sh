@@ -38,6 +38,9 @@ TEST_PACKAGES=(
   dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
   # KDE's compositor, run headless by the tests
   kwin-wayland
+  # GNOME's, with the portal's GNOME back-end; the tests' input and
+  # screenshots there go through D-Bus from Python
+  gnome-shell xdg-desktop-portal-gnome python3-gi
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

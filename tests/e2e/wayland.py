@@ -150,7 +150,7 @@ class WaylandSession(harness.Lifetime):
             "XDG_CONFIG_HOME": self._path("config"),
             "PATH": "/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8",
-            "XDG_CURRENT_DESKTOP": "sway",
+            "XDG_CURRENT_DESKTOP": self.desktop,
         }
         self._as_user_mkdir("config")
         if self.portal or self.needs_bus:
@@ -162,6 +162,7 @@ class WaylandSession(harness.Lifetime):
         self._start_pointer()
 
     needs_bus = False  # the compositor itself needs a session bus
+    desktop = "sway"  # what XDG_CURRENT_DESKTOP names
 
     def _start_compositor(self):
         config = self._path("sway.conf")

@@ -29,14 +29,31 @@ public:
     QImage grab(QScreen *screen) override { return host::picture(screen); }
 };
 
+// Why no picture came, in words for the user.
+const char *whyNoPicture(PortalSource::Outcome portal)
+{
+    switch (portal) {
+    case PortalSource::Outcome::Refused:
+        return "Torvelin cannot take a picture of the screen: the desktop refused to give one "
+               "(on GNOME, the answer to \"Allow Applications to Take Screenshots?\" was no, and "
+               "GNOME keeps it). See the README for how to allow it again.";
+    case PortalSource::Outcome::Unanswered:
+        return "Torvelin cannot take a picture of the screen: the desktop did not answer the "
+               "request for one within two minutes (on GNOME, \"Allow Applications to Take "
+               "Screenshots?\" went unanswered).";
+    case PortalSource::Outcome::Pictured:
+    case PortalSource::Outcome::Unavailable:
+        break;
+    }
+    return "Torvelin cannot take a picture of the screen: this desktop offers none of the ways "
+           "Torvelin knows (wlroots screen copies, KWin's screenshot interface, the desktop "
+           "portal). See the README for what each desktop needs.";
+}
+
 // Without a picture of the screen there is nothing to draw on: say so once
 // and end.
-[[noreturn]] void endWithoutPicture()
+[[noreturn]] void endWithoutPicture(const char *text)
 {
-    const char *text = "Torvelin cannot take a picture of the screen: the desktop refused, or it "
-                       "offers none of the ways Torvelin knows (wlroots screen copies, KWin's "
-                       "screenshot interface, the desktop portal). See the README for what "
-                       "each desktop needs.";
     std::fprintf(stderr, "torvelin: %s\n", text);
     QMessageBox::critical(nullptr, QStringLiteral("Torvelin"), QString::fromUtf8(text));
     std::exit(1);
@@ -55,7 +72,10 @@ public:
         add(ScreencopySource::create());
         add(KWinSource::create());
         add(std::make_unique<HostPicture>());
-        add(PortalSource::create());
+        if (auto portal = PortalSource::create()) {
+            portal_ = portal.get();
+            add(std::move(portal));
+        }
     }
 
     QString name() const override
@@ -73,13 +93,15 @@ public:
             }
         }
         if (!last_)
-            endWithoutPicture();
+            endWithoutPicture(whyNoPicture(portal_ ? portal_->lastOutcome()
+                                                   : PortalSource::Outcome::Unavailable));
         return {};
     }
 
 private:
     std::vector<std::unique_ptr<ScreenSource>> sources_;
     ScreenSource *last_ = nullptr;
+    PortalSource *portal_ = nullptr;
 };
 
 } // namespace
