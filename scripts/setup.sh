@@ -36,8 +36,9 @@ TEST_PACKAGES=(
   # and keyboard, and the desktop portal with what it needs
   sway grim wtype util-linux passwd
   dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
-  # KDE's compositor, run headless by the tests
-  kwin-wayland
+  # KDE's compositor, run headless by the tests, and the description of the
+  # fake input it offers the tests' pointer helper
+  kwin-wayland plasma-wayland-protocols
   # GNOME's, with the portal's GNOME back-end; the tests' input and
   # screenshots there go through D-Bus from Python
   gnome-shell xdg-desktop-portal-gnome python3-gi
