@@ -80,6 +80,9 @@ class GnomeSession(WaylandSession):
                   "XDG_SESSION_TYPE"])
         self._others.append(self.spawn_logged(["/usr/libexec/xdg-desktop-portal", "-v"],
                                               "portal.log"))
+        self.spawn(["dbus-monitor", "--session", "type='method_call',"
+                    "interface='org.freedesktop.portal.Screenshot',member='Screenshot'"],
+                   out=self._path("portal-calls.log"))
 
         def answering():
             r = self.run(["dbus-send", "--session", "--print-reply",
@@ -112,6 +115,10 @@ class GnomeSession(WaylandSession):
         self._pointer.stdin.write(line + "\n")
         self._pointer.stdin.flush()
         return self._pointer.stdout.readline().strip()
+
+    def portal_requests(self):
+        """How many screenshots the portal has been asked for so far."""
+        return self._read("portal-calls.log").count("member=Screenshot")
 
     def set_permission(self, value):
         """The portal's stored answer for screenshots by programs outside a

@@ -17,12 +17,16 @@ Input goes through mutter's remote-desktop interface, a real input device
 for the compositor. It moves the pointer only by steps: the first move
 pushes it into the top left corner (where the layout clamps it), and every
 move steps from where the last one ended (a push with a button held would
-drag through the corner). Screenshots come from GNOME Shell's own screenshot interface,
+drag through the corner). The shell finds the window under the pointer
+only when it next draws the screen, which is slow at 4K without a GPU: a
+press that follows a move at once would go to the window the pointer left,
+so a press waits a moment after a move. Screenshots come from GNOME Shell's own screenshot interface,
 which answers only a few known programs on the bus: the helper takes the
 name of one of them (this session's bus holds no real one).
 """
 
 import sys
+import time
 
 import gi
 
@@ -34,6 +38,7 @@ BUTTONS = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
 # A push far enough into the corner from anywhere on any test's layout.
 CORNER_PUSH = -20000.0
 CALL_TIMEOUT_MS = 30000
+PRESS_AFTER_MOVE_S = 0.3
 # Programs the shell lets take screenshots.
 SCREENSHOT_CALLER = "org.gnome.Screenshot"
 # The portal keeps the answer for programs outside a sandbox under an empty
@@ -52,6 +57,7 @@ class Gnome:
         self.session = path
         self.remote("Start", None)
         self.at = None  # where the pointer is, once known
+        self.moved = False  # since the last button change
 
     def call(self, name, path, interface, method, args, timeout=CALL_TIMEOUT_MS):
         reply = self.bus.call_sync(name, path, interface, method, args, None,
@@ -68,11 +74,15 @@ class Gnome:
             self.at = (0, 0)
         self.step(x - self.at[0], y - self.at[1])
         self.at = (x, y)
+        self.moved = True
 
     def step(self, dx, dy):
         self.remote("NotifyPointerMotionRelative", GLib.Variant("(dd)", (float(dx), float(dy))))
 
     def button(self, number, pressed):
+        if pressed and self.moved:
+            time.sleep(PRESS_AFTER_MOVE_S)
+        self.moved = False
         self.remote("NotifyPointerButton", GLib.Variant("(ib)", (BUTTONS[number], pressed)))
 
     def keysym(self, sym):

@@ -56,8 +56,13 @@ class Gnome(unittest.TestCase):
                     print("portal capture at %dx%d on GNOME: %s ms"
                           % (width, height, ", ".join("%.0f" % t for t in times)))
                     self.assertIsNone(differences(got, picture), "the portal's picture")
+                    asked = s.portal_requests()
                     program = s.start()
                     self.check_frozen(s, picture)
+                    print("exec to palette at %dx%d on GNOME: %.2f s (screenshots included)"
+                          % (width, height, time.monotonic() - program.started))
+                    # Start-up's two pictures before any window: one request.
+                    self.assertEqual(s.portal_requests() - asked, 1)
                     self.check_stroke_and_quit(s, picture, program)
                     # The portal's pictures are the program's own business:
                     # none is left behind in the user's folders.

@@ -8,8 +8,13 @@
 #include "platform/wayland/screencopy_source.h"
 #include "platform/wayland/wayland_display.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,10 @@
 namespace platform::wayland {
 
 namespace {
+
+// How long a picture from the portal stands for the screen while no window
+// of ours is on it.
+constexpr qint64 kPortalPictureCurrentMs = 2000;
 
 // Our own window covers the screen once it is shown, so a picture of it is
 // a picture of the screen, drawn by us: used where the compositor's own
@@ -85,10 +94,18 @@ public:
 
     QImage grab(QScreen *screen) override
     {
+        if (portalPictureStillCurrent(screen))
+            return portalPicture_;
+        portalPicture_ = QImage();
         for (const auto &source : sources_) {
             QImage picture = source->grab(screen);
             if (!picture.isNull()) {
                 last_ = source.get();
+                if (last_ == portal_) {
+                    portalPicture_ = picture;
+                    portalScreen_ = screen;
+                    sincePortalPicture_.start();
+                }
                 return picture;
             }
         }
@@ -99,9 +116,25 @@ public:
     }
 
 private:
+    // Start-up takes two pictures in a row before any window of ours
+    // shows: through the portal each takes up to half a second at 4K, and
+    // both would show the same screen.
+    bool portalPictureStillCurrent(const QScreen *screen) const
+    {
+        if (portalPicture_.isNull() || screen != portalScreen_
+            || sincePortalPicture_.elapsed() > kPortalPictureCurrentMs)
+            return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::none_of(windows.begin(), windows.end(),
+                            [](const QWindow *w) { return w->isVisible(); });
+    }
+
     std::vector<std::unique_ptr<ScreenSource>> sources_;
     ScreenSource *last_ = nullptr;
     PortalSource *portal_ = nullptr;
+    QImage portalPicture_;
+    const QScreen *portalScreen_ = nullptr;
+    QElapsedTimer sincePortalPicture_;
 };
 
 } // namespace
