@@ -20,7 +20,6 @@ screen alone.
 """
 
 import os
-import subprocess
 
 from PIL import Image
 
@@ -83,38 +82,19 @@ class GnomeSession(WaylandSession):
         self.spawn(["dbus-monitor", "--session", "type='method_call',"
                     "interface='org.freedesktop.portal.Screenshot',member='Screenshot'"],
                    out=self._path("portal-calls.log"))
-
-        def answering():
-            r = self.run(["dbus-send", "--session", "--print-reply",
-                          "--dest=org.freedesktop.portal.Desktop",
-                          "/org/freedesktop/portal/desktop",
-                          "org.freedesktop.DBus.Properties.Get",
-                          "string:org.freedesktop.portal.Screenshot", "string:version"],
-                         check=False)
-            return "uint32" in r
-
-        wait_until(answering, 20, "the screenshot portal to answer")
+        self._wait_for_portal()
 
     def _start_pointer(self):
-        with open(self._path("helper.log"), "w") as log:
-            self._pointer = subprocess.Popen(
-                self.as_user([PYTHON, HELPER]), env=self.env, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=log, text=True, bufsize=1,
-                preexec_fn=harness._die_with_parent)
-        if self._pointer.stdout.readline().strip() != "ready":
-            raise Failure("the GNOME helper did not start: " + self._read("helper.log"))
+        self._start_input_helper([PYTHON, HELPER])
         # The shell starts in its overview; Escape leaves it for the desktop.
         self.key("Escape")
 
     def _helper(self, line):
-        answer = self._pointer_answer(line)
-        if answer != "ok":
-            raise Failure("the GNOME helper failed on %r: %s" % (line, answer))
-
-    def _pointer_answer(self, line):
         self._pointer.stdin.write(line + "\n")
         self._pointer.stdin.flush()
-        return self._pointer.stdout.readline().strip()
+        answer = self._pointer.stdout.readline().strip()
+        if answer != "ok":
+            raise Failure("the GNOME helper failed on %r: %s" % (line, answer))
 
     def portal_requests(self):
         """How many screenshots the portal has been asked for so far."""
