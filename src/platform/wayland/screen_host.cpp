@@ -4,11 +4,14 @@
 #include "platform/event_watch.h"
 #include "platform/frame_pacing.h"
 #include "platform/native_screen.h"
+#include "platform/surface.h"
+#include "platform/wayland/cover_layer.h"
 #include "platform/wayland/host_frame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -41,6 +44,8 @@ public:
         // renderer), every frame also costs the toolkit a copy of the whole
         // buffer into the one it paints next.
         presentAtDisplayRate(this);
+        // Clear where its covers are: they show on layers below it.
+        setAttribute(Qt::WA_TranslucentBackground);
     }
 };
 
@@ -85,6 +90,7 @@ void coverShown(QWidget *window)
 {
     Host *host = theHost();
     window->raise();
+    raiseLayer(qobject_cast<Surface *>(window));
     raiseFramed();
     if (!host->isVisible())
         host->showFullScreen();
@@ -175,6 +181,7 @@ void cover(QWidget *window)
         const bool shown = !window->isHidden();
         window->setParent(host, Qt::Widget);
         s.covers.emplace_back(window);
+        showOnLayer(qobject_cast<Surface *>(window), host);
         // A cover raised by its own code still lies under the framed windows.
         onEvents(window, {QEvent::ShowToParent, QEvent::HideToParent, QEvent::ZOrderChange},
                  host, [window](QEvent *e) {
@@ -227,7 +234,24 @@ QImage picture(QScreen *screen)
     Host *host = state().host;
     if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
         return {};
-    QImage shown = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The covers on layers, bottom up, then what the host itself shows
+    // over them.
+    const QImage over = host->grab().toImage();
+    QImage shown(over.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    {
+        QPainter p(&shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto &c : state().covers) {
+            auto *surface = qobject_cast<Surface *>(c.data());
+            if (surface && surface->isVisible() && onLayer(surface))
+                p.drawImage(QPoint(0, 0), surface->screenImage());
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QImage top = over;
+        top.setDevicePixelRatio(1);
+        p.drawImage(QPoint(0, 0), top);
+    }
     shown.setDevicePixelRatio(screen->devicePixelRatio());
     return shown;
 }
