@@ -90,6 +90,30 @@ Globals *globals()
     return bound.get();
 }
 
+// What a frame tells the compositor changed: a dotted frame changes
+// thousands of small rectangles, and every one would be a request of its
+// own, more than the connection's buffer holds while the compositor is busy.
+// Snapped to a coarse grid they are a few dozen; past that, one.
+constexpr int kDamageGrid = 64;
+constexpr int kMaxDamageRects = 64;
+
+QRegion coarse(const QRegion &damage)
+{
+    if (damage.rectCount() <= kMaxDamageRects)
+        return damage;
+    QRegion snapped;
+    for (const QRect &r : damage) {
+        const int left = r.left() / kDamageGrid * kDamageGrid;
+        const int top = r.top() / kDamageGrid * kDamageGrid;
+        const int right = (r.right() / kDamageGrid + 1) * kDamageGrid;
+        const int bottom = (r.bottom() / kDamageGrid + 1) * kDamageGrid;
+        snapped += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    if (snapped.rectCount() > kMaxDamageRects)
+        return QRegion(damage.boundingRect());
+    return snapped;
+}
+
 // One buffer in shared memory, and what changed since it was last shown.
 struct Buffer
 {
@@ -235,7 +259,7 @@ private:
         last_.start();
         copyStale(*b, picture);
         wl_surface_attach(wl_, b->buffer, 0, 0);
-        for (const QRect &r : damage_)
+        for (const QRect &r : coarse(damage_))
             wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
         wl_surface_commit(wl_);
         b->busy = true;

@@ -86,11 +86,31 @@ bool anyCoverShown()
                        [](const QPointer<QWidget> &c) { return c && !c->isHidden(); });
 }
 
+// The surfaces of a cover that show on layers, bottom up: the cover itself
+// and those inside it whose client area starts at the screen's origin (a
+// picture shown pixel for pixel on the screen, which is what a drag over a
+// cover draws on).
+std::vector<Surface *> layered(QWidget *cover)
+{
+    std::vector<Surface *> found;
+    if (auto *own = qobject_cast<Surface *>(cover))
+        found.push_back(own);
+    const QWidget *host = state().host;
+    for (Surface *inner : cover->findChildren<Surface *>()) {
+        if (!inner->isHidden() && host && inner->mapTo(host, QPoint(0, 0)) == QPoint(0, 0))
+            found.push_back(inner);
+    }
+    return found;
+}
+
 void coverShown(QWidget *window)
 {
     Host *host = theHost();
     window->raise();
-    raiseLayer(qobject_cast<Surface *>(window));
+    for (Surface *surface : layered(window)) {
+        showOnLayer(surface, host);
+        raiseLayer(surface);
+    }
     raiseFramed();
     if (!host->isVisible())
         host->showFullScreen();
@@ -181,7 +201,6 @@ void cover(QWidget *window)
         const bool shown = !window->isHidden();
         window->setParent(host, Qt::Widget);
         s.covers.emplace_back(window);
-        showOnLayer(qobject_cast<Surface *>(window), host);
         // A cover raised by its own code still lies under the framed windows.
         onEvents(window, {QEvent::ShowToParent, QEvent::HideToParent, QEvent::ZOrderChange},
                  host, [window](QEvent *e) {
@@ -243,9 +262,15 @@ QImage picture(QScreen *screen)
         QPainter p(&shown);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const auto &c : state().covers) {
-            auto *surface = qobject_cast<Surface *>(c.data());
-            if (surface && surface->isVisible() && onLayer(surface))
-                p.drawImage(QPoint(0, 0), surface->screenImage());
+            if (!c || !c->isVisible())
+                continue;
+            for (Surface *surface : layered(c)) {
+                if (!surface->isVisible() || !onLayer(surface))
+                    continue;
+                QImage pixels = surface->screenImage(); // device pixels, one for one
+                pixels.setDevicePixelRatio(1);
+                p.drawImage(QPoint(0, 0), pixels);
+            }
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         QImage top = over;
