@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -178,6 +179,12 @@ protected:
 public:
     // Test and benchmark access to the area last scheduled for repaint.
     QRegion pendingRepaint() const { return pendingRepaint_; }
+    // Where the surface's pixels are shown when something else than its
+    // window's buffer shows them (a layer of the compositor's under the
+    // window): told every changed region, in device pixels, instead of the
+    // window repainting; the window then leaves the surface's area
+    // unpainted. An empty one: the window shows them again.
+    void setPresenter(std::function<void(const QRegion &)> presenter);
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
     // What the window system repainted, in logical pixels: shows the
     // persistent image.
@@ -248,6 +255,7 @@ private:
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;
+    std::function<void(const QRegion &)> presenter_;
     // Dashed one-pixel lines continue their pattern across segments that
     // follow on from each other, as a freehand stroke does.
     std::int64_t dashEndX_ = 0, dashEndY_ = 0, dashPhase_ = 0;

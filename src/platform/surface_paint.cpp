@@ -21,6 +21,11 @@ constexpr std::int64_t kParallelPaintPixels = 1 << 20;
 
 void Surface::paintEvent(QPaintEvent *event)
 {
+    // Shown elsewhere, below the window: the window stays clear here.
+    if (presenter_) {
+        pendingRepaint_ -= toDevice(event->region());
+        return;
+    }
     QPainter p(this);
     const QImage img = screenImage();
     p.setCompositionMode(QPainter::CompositionMode_Source);
