@@ -33,6 +33,9 @@ Form1::Form1()
     setDrawStyle(DrawInsideSolid);
     setCursor(Qt::CrossCursor);
     platform::place(this, 1065, 12285, 7170, 3195);
+    // The canvas covers the screen: shown straight from its pictures, it
+    // needs no second full-screen copy in a window buffer.
+    presentDirectly();
 
     Label1 = new platform::Label(QStringLiteral("Label1"), this);
     Label1->setTransparent(true);

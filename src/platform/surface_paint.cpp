@@ -21,6 +21,10 @@ constexpr std::int64_t kParallelPaintPixels = 1 << 20;
 
 void Surface::paintEvent(QPaintEvent *event)
 {
+    if (presenter_) {
+        presentRegion(event->region());
+        return;
+    }
     QPainter p(this);
     const QImage img = screenImage();
     p.setCompositionMode(QPainter::CompositionMode_Source);
