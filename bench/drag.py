@@ -104,13 +104,21 @@ class Bench:
         self.shot = 0
         self.scale = session.scale
         self.proc = session.start(program=program)
-        screen = Screen(session.display, self.scale)
+        self.palette = self.palette_place()
+
+    def palette_place(self):
+        """Where the palette's client area lies, once it is up."""
+        screen = Screen(self.s.display, self.scale)
         try:
             harness.wait_until(screen.palette_up, 30, "the palette over the canvas",
                                interval=0.005)
         finally:
             screen.close()
-        _, self.palette = harness.settled_window(session, "^TORVELIN$")
+        return harness.settled_window(self.s, "^TORVELIN$")[1]
+
+    def selection_shown(self):
+        """Waits for the selection window after 保存."""
+        harness.settled_window(self.s, "^選択範囲ツール")
 
     def at(self, twips):
         left, top, width, height = twips
@@ -182,7 +190,7 @@ class Bench:
     def selection_cases(self):
         w, h, n = self.s.width, self.s.height, self.args.moves
         self.click("保存")
-        harness.settled_window(self.s, "^選択範囲ツール")
+        self.selection_shown()
         time.sleep(0.5)
         origin = (int(w * 0.45), int(h * 0.45))
         corner = (origin[0] + LIFTED[0], origin[1] + LIFTED[1])

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""How long Torvelin takes to come up, and how much memory it then holds.
+"""How long Torvelin takes to come up, next to an overlay that captures nothing,
+and how much memory it then holds.
 
-    /usr/bin/python3 bench/startup.py [path/to/torvelin] [--runs N] [--wm] [--dpi D]
+    /usr/bin/python3 bench/startup.py [path/to/torvelin ...] [--runs N] [--wm] [--dpi D]
+                                      [--baseline path/to/overlay_baseline]
 
 For each screen size, on a private Xvfb with a full-screen picture as the
 desktop: the time from exec to the canvas painted (the first drawing that
@@ -11,6 +13,13 @@ the palette painted over it (the palette appears on the canvas timer's
 first tick), medians of several runs; then the resident memory of
 the idle program a second later. After each run the screen is checked once
 more: the canvas covers it with the frozen desktop.
+
+The yardstick is bench/overlay_baseline, built with the benchmarks: a Qt
+program with one full-screen translucent window and nothing captured, timed
+the same way (exec to its window painted), its runs taking turns with ours on
+the same server. The palette's time is reported as a ratio to it, next to
+the goal. Given several builds of the program (an old one and a new one),
+all take turns in the same way.
 
 The palette is watched by reading three of its pixels straight from the X
 server, a few hundred microseconds per look.
@@ -25,6 +34,24 @@ import time
 from screen_probe import (Screen, default_program, harness, kib, status)
 
 SIZES = [(1920, 1080), (3840, 2160)]
+# The palette is up within this many times the overlay's time.
+GOAL_RATIO = 1.1
+BASELINE_TITLE = "^overlay baseline$"
+
+
+def settle(screen, quiet=0.05):
+    """Waits until nothing has been drawn on the screen for `quiet` seconds:
+    a window manager takes a finished run's frames down a little after its
+    windows are gone, and the desktop it then repaints must not count as the
+    next run's drawing."""
+    deadline = time.perf_counter() + 10
+    last = time.perf_counter()
+    while time.perf_counter() - last < quiet:
+        if screen.drawn_areas():
+            last = time.perf_counter()
+        if time.perf_counter() > deadline:
+            raise RuntimeError("the screen does not come to rest")
+        time.sleep(0.002)
 
 
 def one_run(session, screen, program):
@@ -33,7 +60,7 @@ def one_run(session, screen, program):
     # The server closes a finished run's windows when it notices the
     # connection gone: wait for the screen to be bare again.
     harness.wait_until(lambda: not screen.palette_up(), 10, "the last run's palette to go")
-    screen.drawn_areas()  # what the last run drew does not count
+    settle(screen)  # what the last run drew does not count
     whole = session.width * session.height * 0.9
     canvas_time = None
     start = time.perf_counter()
@@ -63,47 +90,102 @@ def one_run(session, screen, program):
     return elapsed, canvas_time, memory
 
 
-def measure(width, height, program, runs, wm, dpi):
+def baseline_run(session, screen, program):
+    """Starts the overlay, waits for its window to be painted over the whole
+    screen; returns the seconds that took and stops it."""
+    settle(screen)
+    whole = session.width * session.height * 0.9
+    start = time.perf_counter()
+    proc = session.start(program=program)
+    while not any(w * h >= whole for _, _, w, h in screen.drawn_areas()):
+        if not proc.running():
+            raise RuntimeError("the overlay ended: " + proc.stderr())
+        if time.perf_counter() - start > 30:
+            raise RuntimeError("the overlay did not come up within 30 s")
+        time.sleep(0.0005)
+    elapsed = time.perf_counter() - start
+    proc.proc.terminate()
+    proc.wait(10)
+    session.wait_no_window(BASELINE_TITLE)
+    return elapsed
+
+
+def measure(width, height, programs, baseline, runs, wm, dpi):
+    """{program: (palette times, canvas times, memory)} and the overlay's
+    times, each program's runs taking turns with the others' and the
+    overlay's on one server."""
     with harness.Session(width, height, wm=wm, timeout=600, dpi=dpi) as session:
         session.set_background(session.pattern())
         screen = Screen(session.display, session.scale)
         screen.watch_drawing()
+        results = {p: [] for p in programs}
+        overlay = []
         try:
-            results = [one_run(session, screen, program) for _ in range(runs)]
+            # Taking turns, in a rotating order: a machine busy for a while
+            # slows all alike.
+            turn = [None] + list(programs)
+            for i in range(runs):
+                for p in turn[i % len(turn):] + turn[:i % len(turn)]:
+                    if p is None:
+                        overlay.append(baseline_run(session, screen, baseline))
+                    else:
+                        results[p].append(one_run(session, screen, p))
         finally:
             screen.close()
-    times = sorted(r[0] for r in results)
-    canvas = sorted(r[1] for r in results)
-    memory = {k: statistics.median(r[2][k] for r in results) for k in results[0][2]}
-    return times, canvas, memory
+    out = {}
+    for p, rs in results.items():
+        memory = {k: statistics.median(r[2][k] for r in rs) for k in rs[0][2]}
+        out[p] = (sorted(r[0] for r in rs), sorted(r[1] for r in rs), memory)
+    return out, sorted(overlay)
+
+
+def line(what, seconds):
+    ms = [t * 1000 for t in seconds]
+    return "%-25s median %6.1f ms  (min %.1f, max %.1f)" % (
+        what, statistics.median(ms), ms[0], ms[-1])
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("program", nargs="?", default=default_program())
+    parser.add_argument("programs", nargs="*", metavar="program",
+                        help="one or more builds of the program, measured by turns"
+                        " (by default build/torvelin)")
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--wm", action="store_true", help="run under openbox")
     parser.add_argument("--dpi", type=int, default=96,
                         help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
+    parser.add_argument("--baseline", help="the capture-free overlay (by default"
+                        " bench/overlay_baseline next to the first program)")
     args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    if not os.access(program, os.X_OK):
-        raise SystemExit("no program at %s (build it first)" % program)
+    programs = [os.path.abspath(p) for p in args.programs or [default_program()]]
+    for program in programs:
+        if not os.access(program, os.X_OK):
+            raise SystemExit("no program at %s (build it first)" % program)
+    baseline = os.path.abspath(args.baseline or os.path.join(
+        os.path.dirname(programs[0]), "bench", "overlay_baseline"))
+    if not os.access(baseline, os.X_OK):
+        raise SystemExit("no overlay at %s (build the benchmarks first)" % baseline)
 
-    print("start-up of %s, %d runs per size, %s, Xft.dpi %d" % (
-        program, args.runs, "under openbox" if args.wm else "no window manager", args.dpi))
+    print("start-up of %s, %d runs per size by turns with %s, %s, Xft.dpi %d" % (
+        ", ".join(programs), args.runs, baseline,
+        "under openbox" if args.wm else "no window manager", args.dpi))
     for width, height in SIZES:
-        times, canvas, mem = measure(width, height, program, args.runs, args.wm, args.dpi)
-        ms = [t * 1000 for t in times]
-        cms = [t * 1000 for t in canvas]
-        print("%4dx%-4d  exec to canvas painted:  median %6.1f ms  (min %.1f, max %.1f)"
-              % (width, height, statistics.median(cms), cms[0], cms[-1]))
-        print("           exec to palette painted: median %6.1f ms  (min %.1f, max %.1f)"
-              % (statistics.median(ms), ms[0], ms[-1]))
-        print("           resident when idle: %6.1f MiB  (anon %.1f, file %.1f, shared %.1f;"
-              " peak %.1f)" % (mem["VmRSS"] / 1024, mem["RssAnon"] / 1024,
-                              mem["RssFile"] / 1024, mem["RssShmem"] / 1024,
-                              mem["VmHWM"] / 1024))
+        results, overlay = measure(width, height, programs, baseline, args.runs, args.wm,
+                                   args.dpi)
+        print("%4dx%-4d  %s" % (width, height, line("overlay (no capture):", overlay)))
+        for program in programs:
+            times, canvas, mem = results[program]
+            ratio = statistics.median(times) / statistics.median(overlay)
+            if len(programs) > 1:
+                print("           %s" % program)
+            print("           %s" % line("exec to canvas painted:", canvas))
+            print("           %s" % line("exec to palette painted:", times))
+            print("           palette / overlay: %.2fx  (goal <= %.2fx: %s)" % (
+                ratio, GOAL_RATIO, "met" if ratio <= GOAL_RATIO else "not met"))
+            print("           resident when idle: %6.1f MiB  (anon %.1f, file %.1f,"
+                  " shared %.1f; peak %.1f)" % (
+                      mem["VmRSS"] / 1024, mem["RssAnon"] / 1024, mem["RssFile"] / 1024,
+                      mem["RssShmem"] / 1024, mem["VmHWM"] / 1024))
 
 
 if __name__ == "__main__":

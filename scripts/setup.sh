@@ -36,8 +36,9 @@ TEST_PACKAGES=(
   # and keyboard, and the desktop portal with what it needs
   sway grim wtype util-linux passwd
   dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
-  # KDE's compositor, run headless by the tests
-  kwin-wayland
+  # KDE's compositor, run headless by the tests, and the description of the
+  # fake input it offers the tests' pointer helper
+  kwin-wayland plasma-wayland-protocols
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

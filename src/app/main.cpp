@@ -15,8 +15,12 @@ int main(int argc, char *argv[])
 {
     // A Wayland session runs on the compositor itself: through XWayland the
     // program would see only its own windows.
-    qputenv("QT_QPA_PLATFORM", app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"),
-                                                       platform::waylandSession()));
+    const QByteArray platforms =
+        app::chooseWindowSystem(qgetenv("QT_QPA_PLATFORM"), platform::waylandSession());
+    qputenv("QT_QPA_PLATFORM", platforms);
+    // A drag delivers a pointer move every millisecond; on X11 the core
+    // events carry all this program reads of them, at a fraction of the cost.
+    app::choosePointerEvents(platforms);
     if (const QByteArray problem = platform::displayProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;

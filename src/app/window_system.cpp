@@ -30,4 +30,26 @@ QByteArray chooseWindowSystem(const QByteArray &requested, bool waylandSession)
     return kept.join(';');
 }
 
+std::optional<QByteArray> xinput2Setting(const QByteArray &platforms,
+                                         const std::optional<QByteArray> &userValue)
+{
+    if (userValue)
+        return *userValue == "0" ? std::nullopt : userValue;
+    if (!platforms.split(';').contains("xcb"))
+        return std::nullopt;
+    return QByteArrayLiteral("1");
+}
+
+void choosePointerEvents(const QByteArray &platforms)
+{
+    constexpr const char *kName = "QT_XCB_NO_XI2";
+    std::optional<QByteArray> user;
+    if (qEnvironmentVariableIsSet(kName))
+        user = qgetenv(kName);
+    if (const auto value = xinput2Setting(platforms, user))
+        qputenv(kName, *value);
+    else
+        qunsetenv(kName);
+}
+
 } // namespace app

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace platform::raster {
@@ -73,6 +74,44 @@ bool capsuleRow(double ax, double ay, double bx, double by, double r, double yc,
     }
     return any;
 }
+
+// The pixels of one straight edge, set one at a time (a dotted frame), and
+// the damage they leave: one rectangle per edge, as a run of span() calls
+// would leave, without a rectangle union per pixel (a rubber band on a 4K
+// screen has thousands of dots, redrawn on every pointer move).
+class EdgeDamage
+{
+public:
+    explicit EdgeDamage(Target &t)
+        : t_(t)
+    {
+    }
+    ~EdgeDamage()
+    {
+        if (x1_ <= x2_)
+            t_.touch(QRect(QPoint(x1_, y1_), QPoint(x2_, y2_)));
+        t_.cut();
+    }
+    EdgeDamage(const EdgeDamage &) = delete;
+    EdgeDamage &operator=(const EdgeDamage &) = delete;
+
+    // (x, y) lies on the image.
+    void pixel(std::int64_t x, std::int64_t y, QRgb colour)
+    {
+        const int px = int(x), py = int(y);
+        if (!t_.set(px, py, colour))
+            return;
+        x1_ = std::min(x1_, px);
+        x2_ = std::max(x2_, px);
+        y1_ = std::min(y1_, py);
+        y2_ = std::max(y2_, py);
+    }
+
+private:
+    Target &t_;
+    int x1_ = std::numeric_limits<int>::max(), y1_ = std::numeric_limits<int>::max();
+    int x2_ = std::numeric_limits<int>::min(), y2_ = std::numeric_limits<int>::min();
+};
 
 } // namespace
 
@@ -354,26 +393,31 @@ void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std
     auto clampY = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, H); };
     // Clockwise from the top-left corner; each pixel's dash position is its
     // distance along the outline.
-    if (y1 >= 0 && y1 < H)
+    t.cut();
+    if (y1 >= 0 && y1 < H) {
+        EdgeDamage edge(t);
         for (std::int64_t x = clampX(x1); x <= clampX(x2); ++x)
             if (x >= 0 && x < W && dash.on(x - x1))
-                t.pixel(x, y1, colour);
-    t.cut();
-    if (x2 >= 0 && x2 < W)
+                edge.pixel(x, y1, colour);
+    }
+    if (x2 >= 0 && x2 < W) {
+        EdgeDamage edge(t);
         for (std::int64_t y = clampY(y1 + 1); y <= clampY(y2); ++y)
             if (y >= 0 && y < H && dash.on(w + (y - y1)))
-                t.pixel(x2, y, colour);
-    t.cut();
-    if (h > 0 && y2 >= 0 && y2 < H)
+                edge.pixel(x2, y, colour);
+    }
+    if (h > 0 && y2 >= 0 && y2 < H) {
+        EdgeDamage edge(t);
         for (std::int64_t x = clampX(x2 - 1); x >= clampX(x1); --x)
             if (x >= 0 && x < W && dash.on(w + h + (x2 - x)))
-                t.pixel(x, y2, colour);
-    t.cut();
-    if (w > 0 && x1 >= 0 && x1 < W)
+                edge.pixel(x, y2, colour);
+    }
+    if (w > 0 && x1 >= 0 && x1 < W) {
+        EdgeDamage edge(t);
         for (std::int64_t y = clampY(y2 - 1); y >= clampY(y1 + 1); --y)
             if (y >= 0 && y < H && dash.on(2 * w + h + (y2 - y)))
-                t.pixel(x1, y, colour);
-    t.cut();
+                edge.pixel(x1, y, colour);
+    }
 }
 
 void box(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,

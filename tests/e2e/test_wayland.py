@@ -130,15 +130,26 @@ class Wayland(unittest.TestCase):
             s.click(PALETTE[0] + TEXT_TOOL[0], PALETTE[1] + TEXT_TOOL[1])
             dialog = wait_until(lambda: self.window(s, "文字列の挿入"), 10, "the text dialog")
             box = dialog_box(dialog)
-            # sway gives a new window over a full-screen one no keyboard
-            # focus of its own, and Qt 6.4 cannot ask for it: a click does.
-            s.click(box[0] + TEXT1_BOX[0], box[1] + TEXT1_BOX[1])
-            s.type_text("Hello")
+            # Typed at once, without a click: sway leaves the keyboard with
+            # the full-screen host, and the keys must still reach the box.
+            s.type_text("Hi")
             ink = wait_until(lambda: same_outside(s.screenshot(), picture, [frame, box]), 10,
-                             "the typed text on the canvas")
+                             "the text typed at once on the canvas")
             self.assertLess(abs(ink[0] - LABEL[0]), 6, ink)
             self.assertLess(abs(ink[1] - LABEL[1]), 12, ink)
-            self.assertGreater(ink[2] - ink[0], 30, ink)
+            first = ink[2] - ink[0]
+            self.assertGreater(first, 8, ink)
+            # After a click into the box (the dialog then has the keyboard
+            # itself), more text follows it.
+            s.click(box[0] + TEXT1_BOX[0], box[1] + TEXT1_BOX[1])
+            s.type_text(" Hello")
+
+            def longer():
+                i = same_outside(s.screenshot(), picture, [frame, box])
+                return i if i and i[2] - i[0] > first + 30 else None
+
+            ink = wait_until(longer, 10, "the text typed after a click on the canvas")
+            self.assertLess(abs(ink[0] - LABEL[0]), 6, ink)
             s.click(box[0] + TEXT_OK[0], box[1] + TEXT_OK[1])
             wait_until(lambda: not self.window(s, "文字列の挿入"), 10, "the dialog to close")
 
@@ -239,8 +250,8 @@ class WaylandSources(unittest.TestCase):
 
 class KWin(unittest.TestCase):
     """KDE's compositor: its screenshot interface gives the screen exactly,
-    and the program freezes it with the palette at its place. (KWin offers
-    test clients no pointer or keyboard: this only looks.)"""
+    the program freezes it with the palette at its place, a stroke drawn
+    with KWin's fake pointer shows, and 終了 ends the program."""
 
     def setUp(self):
         require(self, KWIN_NEEDED)
@@ -253,9 +264,19 @@ class KWin(unittest.TestCase):
             self.assertIsNone(differences(got, picture))
             program = s.start()
             wait_until(lambda: palette_shown(s), 20, "the palette at its place")
-            self.assertIsNone(same_outside(s.screenshot(), picture, [palette_frame(1)]),
+            frame = palette_frame(1)
+            self.assertIsNone(same_outside(s.screenshot(), picture, [frame]),
                               "the canvas is not the picture")
+            line = [(300 + 20 * i, 500 + 2 * i) for i in range(21)]
+            s.drag(line)
+            changed = wait_until(lambda: same_outside(s.screenshot(), picture, [frame]), 10,
+                                 "the stroke on the canvas")
+            l, t, r, b = changed
+            self.assertTrue(l >= 295 and r <= 710 and t >= 495 and b <= 545, changed)
+            self.assertEqual(s.screenshot().getpixel((400, 510)), (0, 0, 0))
             self.assertTrue(program.running())
+            s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
+            self.assertEqual(program.wait(10), 0)
 
 
 if __name__ == "__main__":

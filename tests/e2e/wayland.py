@@ -418,6 +418,24 @@ class WaylandSession(harness.Lifetime):
         time.sleep(step_delay)
         self._pointer_command("up %d" % button)
 
+    def paced_moves(self, points, rate):
+        """Moves the pointer through `points` at `rate` per second on the
+        helper's clock, without a round trip between moves; returns how
+        many moves went out late and the seconds from first to last."""
+        self._last_input = time.monotonic()
+        self._pointer.stdin.write("path %g %d\n" % (rate, len(points)))
+        self._pointer.stdin.write("".join("%d %d\n" % (round(x), round(y)) for x, y in points))
+        self._pointer.stdin.flush()
+        answer = self._pointer.stdout.readline().split()
+        if not answer or answer[0] != "ok":
+            raise Failure("the pointer helper failed on a path: " + self._read("pointer.log"))
+        self._last_input = time.monotonic()
+        return int(answer[1]), float(answer[2])
+
+    @property
+    def compositor_pid(self):
+        return self._sway.pid
+
     def type_text(self, text):
         # A new virtual keyboard loses its first key unless it waits (300 ms
         # on an idle machine; more on a busy one).
@@ -431,10 +449,11 @@ class WaylandSession(harness.Lifetime):
 
 
 class KWinSession(WaylandSession):
-    """KDE's compositor, `kwin_wayland --virtual`, instead of sway. It offers
-    no virtual pointer or keyboard to clients, so a test can only look:
-    pictures come from KWin's own screenshot interface (through the
-    program's source for it, with KWin's permission checks off)."""
+    """KDE's compositor, `kwin_wayland --virtual`, instead of sway. The
+    pointer helper speaks KWin's fake input (with KWin's permission checks
+    for its protocols off); there is no keyboard. Pictures come from KWin's
+    own screenshot interface (through the program's source for it, with its
+    permission checks off too)."""
 
     needs_bus = True
 
@@ -445,7 +464,7 @@ class KWinSession(WaylandSession):
         shutil.copy(shutil.which("kwin_wayland"), binary)
         os.chmod(binary, 0o755)
         env = dict(self.env, KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
-                   QT_QPA_PLATFORM="wayland")
+                   KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", QT_QPA_PLATFORM="wayland")
         self._sway = _spawn(self.as_user([binary, "--virtual", "--width", str(self.width // self.scale),
                                           "--height", str(self.height // self.scale),
                                           "--scale", str(self.scale), "--socket", "wayland-1"]),
@@ -464,9 +483,6 @@ class KWinSession(WaylandSession):
                       "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties.Get",
                       "string:org.kde.KWin.ScreenShot2", "string:Version"], check=False)
         return "uint32" in r
-
-    def _start_pointer(self):
-        pass
 
     def screenshot(self):
         picture, _ = self.grab("kwin")

@@ -51,3 +51,28 @@ TEST(WindowSystem, RunsOnTheCompositorInAWaylandSessionUnlessTheDesktopNamesX11)
         EXPECT_EQ(app::chooseWindowSystem(c.requested, c.waylandSession), QByteArray(c.chosen))
             << c.requested << " in a Wayland session: " << c.waylandSession;
 }
+
+TEST(WindowSystem, ChoosesCorePointerEventsOnX11UnlessTheUserChose)
+{
+    struct Case
+    {
+        const char *platforms;
+        std::optional<QByteArray> user;
+        std::optional<QByteArray> setting;
+    };
+    const Case cases[] = {
+        {"xcb", std::nullopt, QByteArray("1")},
+        {"wayland;xcb", std::nullopt, QByteArray("1")},
+        {"xcb;wayland", std::nullopt, QByteArray("1")},
+        {"wayland", std::nullopt, std::nullopt},
+        {"xcb", QByteArray("0"), std::nullopt},
+        {"xcb", QByteArray("1"), QByteArray("1")},
+        {"xcb", QByteArray(""), QByteArray("")},
+        {"xcb", QByteArray("yes"), QByteArray("yes")},
+        {"wayland", QByteArray("1"), QByteArray("1")},
+        {"wayland", QByteArray("0"), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::xinput2Setting(c.platforms, c.user), c.setting)
+            << c.platforms << " user " << (c.user ? c.user->constData() : "(not set)");
+}

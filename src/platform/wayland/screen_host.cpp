@@ -2,10 +2,13 @@
 #include "platform/wayland/screen_host.h"
 
 #include "platform/event_watch.h"
+#include "platform/frame_pacing.h"
 #include "platform/native_screen.h"
 #include "platform/wayland/host_frame.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -31,6 +34,13 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         if (const QScreen *screen = homeScreen())
             setGeometry(screen->geometry());
+        // The host is the window the covers' repaints go out through: a
+        // pointer moving at 1 kHz over the canvas would otherwise send a
+        // frame to the compositor for every move. On a compositor that keeps
+        // our last buffer until the next one comes (sway's software
+        // renderer), every frame also costs the toolkit a copy of the whole
+        // buffer into the one it paints next.
+        presentAtDisplayRate(this);
     }
 };
 
@@ -39,6 +49,7 @@ struct State
     QPointer<Host> host;
     std::vector<QPointer<QWidget>> covers;
     std::vector<QPointer<Frame>> frames;
+    std::vector<QPointer<QWidget>> attached; // in the order they were last shown
 };
 
 State &state()
@@ -93,6 +104,44 @@ Frame *frameOf(const QWidget *window)
     return nullptr;
 }
 
+// The attached window shown last that is still up, or null.
+QWidget *frontDialog()
+{
+    auto &list = state().attached;
+    prune(list);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+// A compositor may leave the keyboard with the full-screen host when a
+// dialog opens over it (sway does), and Qt 6.4 has no way to ask for it.
+// What is typed into the host while a dialog of ours is up and not active
+// is meant for the dialog: it goes on to the dialog's own focus widget,
+// where a click into the dialog would have sent it. (A modal dialog blocks
+// the host's keys before they get here; sway focuses those by itself.)
+bool forwardKey(QEvent *event)
+{
+    QWidget *dialog = frontDialog();
+    if (!dialog || dialog->isActiveWindow() || !dialog->windowHandle())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                   key->isAutoRepeat(), ushort(key->count()), key->device());
+    QCoreApplication::sendEvent(dialog->windowHandle(), &copy);
+    return true;
+}
+
+void forwardKeysOfHost()
+{
+    Host *host = theHost();
+    if (QWindow *handle = host->windowHandle())
+        watchEvents(handle, {QEvent::KeyPress, QEvent::KeyRelease}, host, forwardKey,
+                    "_tv_host_keys");
+}
+
 // A dialog the window system places stays above the host it belongs to.
 void attach(QWidget *window)
 {
@@ -101,6 +150,10 @@ void attach(QWidget *window)
         Host *host = theHost();
         if (handle && host->windowHandle())
             handle->setTransientParent(host->windowHandle());
+        auto &list = state().attached;
+        std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
+        list.emplace_back(window);
+        forwardKeysOfHost();
         // A compositor does not focus a new window over a full-screen one
         // by itself (sway); the dialog asks for the focus once it is up.
         QTimer::singleShot(0, window, [window] { window->activateWindow(); });

@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What a drag costs on a Wayland compositor, beside the same drag on X11.
+
+    /usr/bin/python3 bench/wayland_drag.py [path/to/build] [--moves N] [--rate HZ]
+                                           [--sizes 1920x1080,3840x2160] [--no-x11]
+
+The cases of bench/drag.py (the pointer moving without a button, the pens,
+the eraser, the selection window's rubber band and lifted rectangle), each
+one drag of N pointer moves (2000) at HZ (1000), on headless sway through
+the tests' virtual pointer, which paces the moves on its own clock. Reported
+per move: CPU time of the program and of the compositor (utime + stime from
+/proc, from the first move until neither has used any CPU for a while), and
+how long after the last move that was. Then, unless --no-x11, the same cases
+through bench/drag.py on Xvfb in the same run, for the X11 figures beside
+them (there the "last px" time is read back from the screen).
+"""
+
+import argparse
+import os
+import sys
+import time
+
+from screen_probe import PALETTE_ORIGIN, cpu_seconds, harness  # also puts tests/e2e on the path
+import drag
+import wayland
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# A drag has ended for the CPU counters when neither process has used any
+# CPU for this long (the counters move in clock ticks of 10 ms).
+QUIET_S = 0.3
+QUIET_CAP_S = 5.0
+
+
+class Place:
+    def __init__(self, x, y):
+        self.x, self.y = x, y
+
+
+def quiet_after(pids, since):
+    """Waits until the processes' CPU counters stop moving; returns their
+    counters then and the time of their last change."""
+    last = [cpu_seconds(p) for p in pids]
+    changed = since
+    while time.monotonic() - changed < QUIET_S and time.monotonic() - since < QUIET_CAP_S:
+        time.sleep(0.005)
+        now = [cpu_seconds(p) for p in pids]
+        if now != last:
+            changed, last = time.monotonic(), now
+    return last, changed
+
+
+class WaylandBench(drag.Bench):
+    """bench/drag.py's cases with the compositor's virtual pointer; the
+    palette lies inside the program's full-screen host at its place."""
+
+    def palette_place(self):
+        wait = lambda: self.s.screenshot().getpixel(  # noqa: E731
+            (PALETTE_ORIGIN[0] + 1, PALETTE_ORIGIN[1] + 38)) == (255, 224, 192)
+        wayland.wait_until(wait, 30, "the palette over the canvas")
+        return Place(*PALETTE_ORIGIN)
+
+    def selection_shown(self):
+        # The selection window is a layer inside the host: the fresh capture
+        # takes a moment, with nothing of it to ask the compositor about.
+        time.sleep(1.0)
+
+    def drag(self, points, press=True, release=True, watch=None):
+        s = self.s
+        s.move(*points[0])
+        time.sleep(0.1)
+        if press:
+            s._pointer_command("down 1")
+            time.sleep(0.2)
+        pids = (self.proc.pid, s.compositor_pid)
+        before = [cpu_seconds(p) for p in pids]
+        late, _ = s.paced_moves(points[1:], self.args.rate)
+        last_move = time.monotonic()
+        after, changed = quiet_after(pids, last_move)
+        if release:
+            s._pointer_command("up 1")
+        if not self.proc.running():
+            raise RuntimeError("the program ended: " + self.proc.stderr())
+        time.sleep(0.3)
+        moves = len(points) - 1
+        return {"tool_us_per_move": (after[0] - before[0]) / moves * 1e6,
+                "server_us_per_move": (after[1] - before[1]) / moves * 1e6,
+                "latency_ms": max(0.0, changed - last_move) * 1e3, "late": late,
+                "settled": time.monotonic() - last_move < QUIET_CAP_S + 1}
+
+
+def measure(width, height, program, args):
+    with wayland.WaylandSession(width, height, 1, timeout=900) as s:
+        s.show_picture(s.pattern())
+        bench = WaylandBench(s, program, args)
+        return bench.canvas_cases() + bench.selection_cases()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build", nargs="?", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--moves", type=int, default=2000)
+    parser.add_argument("--rate", type=float, default=1000)
+    parser.add_argument("--sizes", default="1920x1080,3840x2160")
+    parser.add_argument("--no-x11", action="store_true", help="leave out the X11 figures")
+    args = parser.parse_args()
+    args.shots, args.dpi, args.no_wm = None, 96, False
+    build = os.path.abspath(args.build)
+    program = os.path.join(build, "torvelin")
+    for name in ("virtual_pointer", "show_picture", "grab_screen"):
+        os.environ["TORVELIN_" + name.upper()] = os.path.join(build, "tests", name)
+    sizes = [tuple(int(v) for v in s.lower().split("x")) for s in args.sizes.split(",")]
+
+    print("drag of %d moves at %.0f Hz, %d cores, load %.2f; per move: the program's CPU "
+          "and the display server's (sway on Wayland, Xvfb on X11)"
+          % (args.moves, args.rate, os.cpu_count(), os.getloadavg()[0]))
+    print("%-10s %-12s %11s %11s %10s %10s %8s" % (
+        "screen", "case", "Wayland µs", "sway µs", "X11 µs", "Xvfb µs", "late"))
+    for width, height in sizes:
+        ours = measure(width, height, program, args)
+        x11 = {} if args.no_x11 else dict(drag.measure(width, height, program, args))
+        for name, r in ours:
+            x = x11.get(name)
+            print("%-10s %-12s %11.1f %11.1f %10s %10s %8d%s" % (
+                "%dx%d" % (width, height), name, r["tool_us_per_move"], r["server_us_per_move"],
+                "%.1f" % x["tool_us_per_move"] if x else "—",
+                "%.1f" % x["server_us_per_move"] if x else "—", r["late"],
+                "" if r["settled"] else "  (never quiet)"), flush=True)
+
+
+if __name__ == "__main__":
+    main()
