@@ -33,9 +33,6 @@ Form1::Form1()
     setDrawStyle(DrawInsideSolid);
     setCursor(Qt::CrossCursor);
     platform::place(this, 1065, 12285, 7170, 3195);
-    // The canvas covers the screen: shown straight from its pictures, it
-    // needs no second full-screen copy in a window buffer.
-    presentDirectly();
 
     Label1 = new platform::Label(QStringLiteral("Label1"), this);
     Label1->setTransparent(true);
@@ -46,6 +43,9 @@ Form1::Form1()
     Picture1->setAutoRedraw(true);
     platform::place(Picture1, 1110, 1650, 285, 405);
     Picture1->setPicture(eraserPicture());
+    // The canvas covers the screen: shown straight from its pictures, it
+    // needs no second full-screen copy in a window buffer.
+    presentDirectly();
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette

@@ -60,8 +60,10 @@ void Surface::presentRegion(const QRegion &logical)
         const QRect place = toDevice(QRegion(child->geometry())).boundingRect();
         if (!device.intersects(place))
             continue;
-        over.append(child);
         underChildren += place;
+        const auto *surface = qobject_cast<Surface *>(child);
+        if (!surface || !surface->presentsDirectly())
+            over.append(child); // else it presents itself
     }
     const QRegion picture = device.intersected(shown.rect());
     presenter_->present(this, shown, picture.subtracted(underChildren));
@@ -105,6 +107,16 @@ void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &d
 
 void Surface::watchChildPainting(QWidget *child)
 {
+    // A child surface with a native window of its own presents itself
+    // into it the same way.
+    if (auto *surface = qobject_cast<Surface *>(child); surface && child->internalWinId()) {
+        surface->presenter_ = presenter_;
+        for (QObject *grandchild : surface->children()) {
+            if (grandchild->isWidgetType())
+                surface->watchChildPainting(static_cast<QWidget *>(grandchild));
+        }
+        return;
+    }
     // A child cannot paint itself without the window's buffer; what it
     // asks to repaint is repainted through this surface instead. Its own
     // request still runs, so that the toolkit counts it as done and sends
