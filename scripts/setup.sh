@@ -39,6 +39,9 @@ TEST_PACKAGES=(
   # KDE's compositor, run headless by the tests, and the description of the
   # fake input it offers the tests' pointer helper
   kwin-wayland plasma-wayland-protocols
+  # GNOME's, with the portal's GNOME back-end; the tests' input and
+  # screenshots there go through D-Bus from Python
+  gnome-shell xdg-desktop-portal-gnome python3-gi
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

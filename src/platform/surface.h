@@ -5,8 +5,10 @@
 #include "platform/raster.h"
 #include "platform/surface_buffers.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -139,6 +141,15 @@ public:
     void presentDirectly();
     bool presentsDirectly() const { return presenter_ != nullptr; }
 
+    // For a surface whose move handler leaves what the last move alone
+    // decides (it redraws from scratch wherever the pointer is now): moves
+    // that come faster than the display shows them are handed on as one,
+    // the latest, at the end of the frame; the first move after a pause at
+    // once. Every press, release and double click first hands on the move
+    // before it, so the handlers see the moves in order. Off by default: a
+    // freehand line needs every point.
+    void setCoalescesMoves(bool on);
+
     // Geometry in the container's unit (twips on a twips surface and on the
     // screen, pixels on a pixel surface).
     void Move(float left, float top, std::optional<float> width = {},
@@ -203,6 +214,8 @@ private:
     bool pixelOf(double v, std::int64_t &out) const;
     // Where the pointer is, in logical pixels of this widget, exactly.
     QPointF pointerPosition(const QMouseEvent *event) const;
+    // The move held back while coalescing, handed on now (if any).
+    void deliverPendingMove();
     // The pen's width in device pixels.
     int penWidth() const;
     // A one-pixel line style, its pattern in logical pixels.
@@ -240,6 +253,17 @@ private:
     bool autoSize_ = false;
     // Given exactly, while the widget keeps the logical size it rounds to.
     QSize deviceSize_;
+
+    // Coalesced moves: the one held back, and when the last went on.
+    struct PointerMove
+    {
+        int button, shift;
+        float x, y;
+    };
+    bool coalescesMoves_ = false;
+    std::optional<PointerMove> pendingMove_;
+    QTimer moveTimer_;
+    QElapsedTimer lastMove_;
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;

@@ -4,9 +4,12 @@
 #include "platform/surface.h"
 
 #include "platform/device_pixels.h"
+#include "platform/frame_pacing.h"
 
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -55,8 +58,27 @@ QPointF Surface::pointerPosition(const QMouseEvent *event) const
     return local;
 }
 
+void Surface::setCoalescesMoves(bool on)
+{
+    if (!on)
+        deliverPendingMove();
+    coalescesMoves_ = on;
+}
+
+void Surface::deliverPendingMove()
+{
+    moveTimer_.stop();
+    if (!pendingMove_)
+        return;
+    const PointerMove m = *pendingMove_;
+    pendingMove_.reset();
+    lastMove_.start();
+    MouseMove(m.button, m.shift, m.x, m.y);
+}
+
 void Surface::mousePressEvent(QMouseEvent *event)
 {
+    deliverPendingMove();
     const QPointF pos = pointerPosition(event);
     MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
               pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
@@ -65,12 +87,28 @@ void Surface::mousePressEvent(QMouseEvent *event)
 void Surface::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = pointerPosition(event);
-    MouseMove(heldCode(event->buttons()), shiftCode(event->modifiers()),
-              pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
+    const PointerMove move{heldCode(event->buttons()), shiftCode(event->modifiers()),
+                    pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y()))};
+    if (!coalescesMoves_) {
+        MouseMove(move.button, move.shift, move.x, move.y);
+        return;
+    }
+    pendingMove_ = move;
+    if (moveTimer_.isActive())
+        return; // the frame's end hands on the latest
+    const qint64 interval = std::chrono::nanoseconds(frameInterval(window())).count();
+    const qint64 since = lastMove_.isValid() ? lastMove_.nsecsElapsed() : interval;
+    if (since >= interval) {
+        deliverPendingMove();
+        return;
+    }
+    // Rounded up: never two moves handed on within one frame.
+    moveTimer_.start(int(std::max<qint64>((interval - since + 999'999) / 1'000'000, 1)));
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent *event)
 {
+    deliverPendingMove();
     const QPointF pos = pointerPosition(event);
     MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()),
             pointerValue(unitsFrom(pos.x())), pointerValue(unitsFrom(pos.y())));
@@ -78,6 +116,7 @@ void Surface::mouseReleaseEvent(QMouseEvent *event)
 
 void Surface::mouseDoubleClickEvent(QMouseEvent *)
 {
+    deliverPendingMove();
     DblClick();
 }
 

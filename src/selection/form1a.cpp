@@ -40,6 +40,10 @@ Form1A::Form1A()
     picView->setAutoSize(true);
     picView->placeClientAt(QPoint(0, 0));
     picView->setCursor(Qt::CrossCursor);
+    // A move draws the rubber band or the lifted rectangle anew from the
+    // working picture, where the pointer is now: of moves faster than the
+    // display, only the last would ever be seen.
+    picView->setCoalescesMoves(true);
     picView->onMouseDown = [this](int b, int s, float x, float y) { picView_MouseDown(b, s, x, y); };
     picView->onMouseMove = [this](int b, int s, float x, float y) { picView_MouseMove(b, s, x, y); };
     picView->onMouseUp = [this](int b, int s, float x, float y) { picView_MouseUp(b, s, x, y); };

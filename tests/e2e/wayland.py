@@ -150,7 +150,7 @@ class WaylandSession(harness.Lifetime):
             "XDG_CONFIG_HOME": self._path("config"),
             "PATH": "/usr/local/bin:/usr/bin:/bin",
             "LANG": "C.UTF-8",
-            "XDG_CURRENT_DESKTOP": "sway",
+            "XDG_CURRENT_DESKTOP": self.desktop,
         }
         self._as_user_mkdir("config")
         if self.portal or self.needs_bus:
@@ -162,6 +162,7 @@ class WaylandSession(harness.Lifetime):
         self._start_pointer()
 
     needs_bus = False  # the compositor itself needs a session bus
+    desktop = "sway"  # what XDG_CURRENT_DESKTOP names
 
     def _start_compositor(self):
         config = self._path("sway.conf")
@@ -215,7 +216,9 @@ class WaylandSession(harness.Lifetime):
                                    self.env, err=self._path("portal-wlr.log")))
         self._others.append(_spawn(self.as_user(["/usr/libexec/xdg-desktop-portal"]),
                                    self.env, err=self._path("portal.log")))
+        self._wait_for_portal()
 
+    def _wait_for_portal(self):
         def answering():
             r = self.run(["dbus-send", "--session", "--print-reply",
                           "--dest=org.freedesktop.portal.Desktop",
@@ -229,13 +232,18 @@ class WaylandSession(harness.Lifetime):
 
     def _start_pointer(self):
         w, h = self.logical_size
+        self._start_input_helper([self.tool("virtual_pointer"), str(w), str(h)])
+
+    def _start_input_helper(self, cmd):
+        """Starts the helper that takes input commands one a line and says
+        "ready" first."""
         with open(self._path("pointer.log"), "w") as log:
             self._pointer = subprocess.Popen(
-                self.as_user([self.tool("virtual_pointer"), str(w), str(h)]), env=self.env,
+                self.as_user(cmd), env=self.env,
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
                 text=True, bufsize=1, preexec_fn=harness._die_with_parent)
         if self._pointer.stdout.readline().strip() != "ready":
-            raise Failure("the pointer helper did not start: " + self._read("pointer.log"))
+            raise Failure("the input helper did not start: " + self._read("pointer.log"))
 
     # -- helpers --
 

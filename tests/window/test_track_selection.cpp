@@ -11,7 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -443,3 +445,111 @@ TEST(SaveTool, ShowsAFreshCaptureWhileSelected)
 }
 
 } // namespace
+
+// The selection window hands on only the last of the moves that come within
+// a display frame: what it shows and keeps is the same as when each move
+// is handled, for the rubber band, the lift, the lifted rectangle's moves
+// and its drop.
+TEST(SelectionWindow, MovesFasterThanTheDisplayEndAsIfEachWereHandled)
+{
+    struct Result
+    {
+        QImage view, image, select;
+        int active;
+        QRectF sel;
+        int moves;
+    };
+    auto drag = [](bool coalescing) {
+        app::destroyAll();
+        Module1::Reset();
+        platform::setScreenGrabber([] { return capturePicture(0); });
+        Form1A &f = app::form1A();
+        f.show();
+        QCoreApplication::processEvents();
+        f.picView->setCoalescesMoves(coalescing);
+        int moves = 0;
+        auto countMoves = f.picView->onMouseMove;
+        f.picView->onMouseMove = [&moves, countMoves](int b, int s, float x, float y) {
+            ++moves;
+            countMoves(b, s, x, y);
+        };
+        auto send = [&f](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                         Qt::MouseButtons held) {
+            QMouseEvent e(type, at, f.picView->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(f.picView, &e);
+        };
+        // A band drawn out over 40 moves, lifted, dragged over 40 more,
+        // then dropped by a press outside, and a new band begun.
+        send(QEvent::MouseButtonPress, {8, 6}, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 40; ++i)
+            send(QEvent::MouseMove, {8.0 + i, 6.0 + i * 0.75}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {48, 36}, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, {20, 16}, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 40; ++i)
+            send(QEvent::MouseMove, {20.0 - i * 0.3, 16.0 + (i % 7)}, Qt::NoButton,
+                 Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {8, 19}, Qt::LeftButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, {60, 2}, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 20; ++i)
+            send(QEvent::MouseMove, {60.0 - i, 2.0 + i}, Qt::NoButton, Qt::LeftButton);
+        // The last move goes on by the end of the frame, without a release.
+        waitOneFrame(f);
+        Result r{f.picView->screenImage(), f.picImage->Image(), f.picSelect->Image(),
+                 Module1::SelActive, QRectF(Module1::SelX, Module1::SelY, Module1::SelW,
+                                            Module1::SelH), moves};
+        app::destroyAll();
+        Module1::Reset();
+        platform::setScreenGrabber({});
+        return r;
+    };
+    const Result each = drag(false);
+    const Result coalesced = drag(true);
+    EXPECT_EQ(each.moves, 100);
+    EXPECT_LT(coalesced.moves, each.moves);
+    EXPECT_EQ(coalesced.view, each.view);
+    EXPECT_EQ(coalesced.image, each.image);
+    EXPECT_EQ(coalesced.select, each.select);
+    EXPECT_EQ(coalesced.active, each.active);
+    EXPECT_EQ(coalesced.sel, each.sel);
+}
+
+// Coalescing keeps the order of events: the first move after a pause goes
+// on at once, the latest of those that follow goes on before the next press
+// or release, or at the frame's end.
+TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
+{
+    app::destroyAll();
+    Module1::Reset();
+    platform::setScreenGrabber([] { return capturePicture(0); });
+    Form1A &f = app::form1A();
+    f.show();
+    QCoreApplication::processEvents();
+    waitOneFrame(f);
+    std::vector<std::pair<char, float>> log;
+    f.picView->onMouseDown = [&log](int, int, float x, float) { log.push_back({'d', x}); };
+    f.picView->onMouseMove = [&log](int, int, float x, float) { log.push_back({'m', x}); };
+    f.picView->onMouseUp = [&log](int, int, float x, float) { log.push_back({'u', x}); };
+    auto send = [&f](QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at(x, 10);
+        QMouseEvent e(type, at, f.picView->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(f.picView, &e);
+    };
+    send(QEvent::MouseMove, 1, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseMove, 2, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseMove, 3, Qt::NoButton, Qt::NoButton);
+    using Log = std::vector<std::pair<char, float>>;
+    EXPECT_EQ(log, (Log{{'m', 1}}));
+    send(QEvent::MouseButtonPress, 4, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 3}, {'d', 4}}));
+    send(QEvent::MouseMove, 5, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 6, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 7, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 3}, {'d', 4}, {'m', 6}, {'u', 7}}));
+    send(QEvent::MouseMove, 8, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(log.size(), 5u) << "a move within the frame of the last one waits";
+    waitOneFrame(f);
+    EXPECT_EQ(log.back(), std::make_pair('m', 8.0f));
+    app::destroyAll();
+    Module1::Reset();
+    platform::setScreenGrabber({});
+}

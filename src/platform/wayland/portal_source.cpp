@@ -21,10 +21,6 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
-// A desktop that asks the user first waits for the answer; past this, the
-// request is taken as refused.
-constexpr int kAnswerLimitMs = 120000;
-
 // Where the portal announces the answer to a request made with `token`.
 QString requestPath(const QDBusConnection &bus, const QString &token)
 {
@@ -58,11 +54,11 @@ void PortalRequest::Response(uint r, const QVariantMap &res)
     Q_EMIT done();
 }
 
-std::unique_ptr<PortalSource> PortalSource::create()
+std::unique_ptr<PortalSource> PortalSource::create(int answerLimitMs)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         return nullptr;
-    return std::unique_ptr<PortalSource>(new PortalSource);
+    return std::unique_ptr<PortalSource>(new PortalSource(answerLimitMs));
 }
 
 QString PortalSource::name() const
@@ -95,7 +91,8 @@ QImage PortalSource::grab(QScreen *screen)
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
                                      {QStringLiteral("interactive"), false},
                                      {QStringLiteral("modal"), false}};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerLimitMs);
+    outcome_ = Outcome::Unavailable;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, answerLimitMs_);
     if (reply.type() == QDBusMessage::ReplyMessage && !request.answered) {
         // The handle may name another path (older portals ignore the token).
         const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
@@ -106,19 +103,43 @@ QImage PortalSource::grab(QScreen *screen)
         }
         QEventLoop loop;
         QObject::connect(&request, &PortalRequest::done, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kAnswerLimitMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(answerLimitMs_, &loop, &QEventLoop::quit);
         // Only the answer is waited for: what the user does meanwhile waits.
         if (!request.answered)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     listen(false);
-    if (!request.answered || request.response != 0)
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // No portal, or none that takes screenshots; or one that hangs.
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
+            outcome_ = Outcome::Unanswered;
         return {};
+    }
+    if (!request.answered) {
+        outcome_ = Outcome::Unanswered;
+        return {};
+    }
+    // 1: the user said no; 2: refused otherwise (a stored "no" answer).
+    if (request.response != 0) {
+        outcome_ = Outcome::Refused;
+        return {};
+    }
+    return pictureOf(request.results, screen);
+}
+
+QImage PortalSource::pictureOf(const QVariantMap &results, const QScreen *screen)
+{
+    const QString file = QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
     // Read at once: some back-ends write every picture to the same file.
-    const QString file = QUrl(request.results.value(QStringLiteral("uri")).toString()).toLocalFile();
     QImage desktop(file);
+    // The file is ours alone: GNOME's back-end makes a new one in the
+    // user's Pictures folder for every request, and a capture at each
+    // start and each save must not pile up there.
+    if (!file.isEmpty())
+        QFile::remove(file);
     if (desktop.isNull())
         return {};
+    outcome_ = Outcome::Pictured;
     QImage picture = screenPart(desktop, screen).convertToFormat(QImage::Format_RGB32);
     picture.setDevicePixelRatio(screen->devicePixelRatio());
     return picture;

@@ -16,15 +16,29 @@ namespace platform {
 class PortalSource : public ScreenSource
 {
 public:
+    // How the last request ended.
+    enum class Outcome { Pictured, Refused, Unanswered, Unavailable };
+
+    // A user who is asked gets this long to answer.
+    static constexpr int kAnswerLimitMs = 120000;
+
     // A source when a session bus is there to ask; null otherwise.
-    static std::unique_ptr<PortalSource> create();
+    static std::unique_ptr<PortalSource> create(int answerLimitMs = kAnswerLimitMs);
 
     QString name() const override;
     QImage grab(QScreen *screen) override;
+    Outcome lastOutcome() const { return outcome_; }
 
 private:
-    PortalSource() = default;
+    explicit PortalSource(int answerLimitMs)
+        : answerLimitMs_(answerLimitMs)
+    {
+    }
+    QImage pictureOf(const QVariantMap &results, const QScreen *screen);
+
+    int answerLimitMs_;
     int requests_ = 0;
+    Outcome outcome_ = Outcome::Unavailable;
 };
 
 // One portal request: hears its Response signal.

@@ -8,8 +8,13 @@
 #include "platform/wayland/screencopy_source.h"
 #include "platform/wayland/wayland_display.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,10 @@
 namespace platform::wayland {
 
 namespace {
+
+// How long a picture from the portal stands for the screen while no window
+// of ours is on it.
+constexpr qint64 kPortalPictureCurrentMs = 2000;
 
 // Our own window covers the screen once it is shown, so a picture of it is
 // a picture of the screen, drawn by us: used where the compositor's own
@@ -29,14 +38,31 @@ public:
     QImage grab(QScreen *screen) override { return host::picture(screen); }
 };
 
+// Why no picture came, in words for the user.
+const char *whyNoPicture(PortalSource::Outcome portal)
+{
+    switch (portal) {
+    case PortalSource::Outcome::Refused:
+        return "Torvelin cannot take a picture of the screen: the desktop refused to give one "
+               "(on GNOME, the answer to \"Allow Applications to Take Screenshots?\" was no, and "
+               "GNOME keeps it). See the README for how to allow it again.";
+    case PortalSource::Outcome::Unanswered:
+        return "Torvelin cannot take a picture of the screen: the desktop did not answer the "
+               "request for one within two minutes (on GNOME, \"Allow Applications to Take "
+               "Screenshots?\" went unanswered).";
+    case PortalSource::Outcome::Pictured:
+    case PortalSource::Outcome::Unavailable:
+        break;
+    }
+    return "Torvelin cannot take a picture of the screen: this desktop offers none of the ways "
+           "Torvelin knows (wlroots screen copies, KWin's screenshot interface, the desktop "
+           "portal). See the README for what each desktop needs.";
+}
+
 // Without a picture of the screen there is nothing to draw on: say so once
 // and end.
-[[noreturn]] void endWithoutPicture()
+[[noreturn]] void endWithoutPicture(const char *text)
 {
-    const char *text = "Torvelin cannot take a picture of the screen: the desktop refused, or it "
-                       "offers none of the ways Torvelin knows (wlroots screen copies, KWin's "
-                       "screenshot interface, the desktop portal). See the README for what "
-                       "each desktop needs.";
     std::fprintf(stderr, "torvelin: %s\n", text);
     QMessageBox::critical(nullptr, QStringLiteral("Torvelin"), QString::fromUtf8(text));
     std::exit(1);
@@ -55,7 +81,10 @@ public:
         add(ScreencopySource::create());
         add(KWinSource::create());
         add(std::make_unique<HostPicture>());
-        add(PortalSource::create());
+        if (auto portal = PortalSource::create()) {
+            portal_ = portal.get();
+            add(std::move(portal));
+        }
     }
 
     QString name() const override
@@ -65,21 +94,47 @@ public:
 
     QImage grab(QScreen *screen) override
     {
+        if (portalPictureStillCurrent(screen))
+            return portalPicture_;
+        portalPicture_ = QImage();
         for (const auto &source : sources_) {
             QImage picture = source->grab(screen);
             if (!picture.isNull()) {
                 last_ = source.get();
+                if (last_ == portal_) {
+                    portalPicture_ = picture;
+                    portalScreen_ = screen;
+                    sincePortalPicture_.start();
+                }
                 return picture;
             }
         }
         if (!last_)
-            endWithoutPicture();
+            endWithoutPicture(whyNoPicture(portal_ ? portal_->lastOutcome()
+                                                   : PortalSource::Outcome::Unavailable));
         return {};
     }
 
 private:
+    // Start-up takes two pictures in a row before any window of ours
+    // shows: through the portal each takes up to half a second at 4K, and
+    // both would show the same screen.
+    bool portalPictureStillCurrent(const QScreen *screen) const
+    {
+        if (portalPicture_.isNull() || screen != portalScreen_
+            || sincePortalPicture_.elapsed() > kPortalPictureCurrentMs)
+            return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::none_of(windows.begin(), windows.end(),
+                            [](const QWindow *w) { return w->isVisible(); });
+    }
+
     std::vector<std::unique_ptr<ScreenSource>> sources_;
     ScreenSource *last_ = nullptr;
+    PortalSource *portal_ = nullptr;
+    QImage portalPicture_;
+    const QScreen *portalScreen_ = nullptr;
+    QElapsedTimer sincePortalPicture_;
 };
 
 } // namespace

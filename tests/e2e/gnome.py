@@ -1,0 +1,126 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A headless GNOME Shell session for the end-to-end tests, with its
+desktop portal: the sway session's way of running things, GNOME's
+compositor and services.
+
+    from gnome import GnomeSession, GNOME_NEEDED
+
+    with GnomeSession(1920, 1080) as s:
+        s.set_permission("yes")
+        s.show_picture(s.pattern())
+        s.start()
+
+GNOME Shell runs as its own display server on a virtual monitor. It asks
+the system bus for the login manager and more: the session's own bus
+stands in for it, so that nothing of the machine's is used. Pointer,
+keyboard and screenshots come from the helper gnome_helper.py (mutter's
+remote-desktop input, the shell's own screenshots). The shell offers no
+list of windows to a test, so `windows()` is empty: tests judge by the
+screen alone.
+"""
+
+import os
+
+from PIL import Image
+
+import harness
+from harness import Failure, wait_until
+from wayland import WaylandSession
+
+GNOME_NEEDED = ["gnome-shell", "dbus-daemon", "dbus-update-activation-environment", "setpriv",
+                "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"]
+HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gnome_helper.py")
+# The Python with the GObject bindings (Debian's, not a virtual environment's).
+PYTHON = "/usr/bin/python3"
+SHELL_START_S = 60
+
+
+class GnomeSession(WaylandSession):
+    """GNOME Shell headless on one virtual monitor of `width` x `height`,
+    with the desktop portal (and its GNOME back-end) on the session bus."""
+
+    needs_bus = True
+    desktop = "GNOME"
+
+    def __init__(self, width=1920, height=1080, timeout=180):
+        super().__init__(width, height, 1, portal=True, timeout=timeout)
+        self._shots = 0
+
+    def _start_compositor(self):
+        self.env["XDG_SESSION_TYPE"] = "wayland"
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        self._sway = self.spawn_logged(
+            ["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
+             "wayland-1", "--virtual-monitor", "%dx%d" % (self.width, self.height)],
+            "gnome-shell.log")
+        socket = self._path("wayland-1")
+
+        def up():
+            if self._sway.poll() is not None:
+                raise Failure("gnome-shell ended: " + self._read("gnome-shell.log")[-2000:])
+            return os.path.exists(socket) and self._shell_answers()
+
+        wait_until(up, SHELL_START_S, "gnome-shell to start", interval=0.2)
+
+    def spawn_logged(self, cmd, log):
+        return harness._spawn(self.as_user(cmd), self.env, err=self._path(log))
+
+    def _shell_answers(self):
+        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Shell",
+                      "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
+                      "string:org.gnome.Shell", "string:ShellVersion"], check=False)
+        return "variant" in r
+
+    def _start_portal(self):
+        # D-Bus starts the portal's GNOME back-end: it must see the
+        # compositor and the stand-in system bus.
+        self.run(["dbus-update-activation-environment", "DBUS_SYSTEM_BUS_ADDRESS",
+                  "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
+                  "XDG_SESSION_TYPE"])
+        self._others.append(self.spawn_logged(["/usr/libexec/xdg-desktop-portal", "-v"],
+                                              "portal.log"))
+        self.spawn(["dbus-monitor", "--session", "type='method_call',"
+                    "interface='org.freedesktop.portal.Screenshot',member='Screenshot'"],
+                   out=self._path("portal-calls.log"))
+        self._wait_for_portal()
+
+    def _start_pointer(self):
+        self._start_input_helper([PYTHON, HELPER])
+        # The shell starts in its overview; Escape leaves it for the desktop.
+        self.key("Escape")
+
+    def _helper(self, line):
+        self._pointer.stdin.write(line + "\n")
+        self._pointer.stdin.flush()
+        answer = self._pointer.stdout.readline().strip()
+        if answer != "ok":
+            raise Failure("the GNOME helper failed on %r: %s" % (line, answer))
+
+    def portal_requests(self):
+        """How many screenshots the portal has been asked for so far."""
+        return self._read("portal-calls.log").count("member=Screenshot")
+
+    def set_permission(self, value):
+        """The portal's stored answer for screenshots by programs outside a
+        sandbox: "yes", "no", or "unset" (GNOME asks the user)."""
+        self._helper("permission " + value)
+
+    def _grab(self):
+        self._shots += 1
+        path = self._path("shot%d.png" % (self._shots % 2))
+        self._helper("shot " + path)
+        with Image.open(path) as shot:
+            return shot.convert("RGB")
+
+    def type_text(self, text):
+        self._helper("type " + text)
+
+    def key(self, *names):
+        for n in names:
+            self._helper("key " + n)
+
+    def windows(self):
+        return []
+
+    def _ipc_socket(self):
+        return None

@@ -1,0 +1,148 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program in a GNOME session, on a real headless GNOME Shell: pictures
+come through the desktop portal, which asks the user first unless the
+answer is already stored.
+
+The stored answer is set in the portal's permission store before each run:
+"yes" (the freeze, the palette, a stroke, 終了), "no" (one message, an end
+without a window of ours before it), and none at all, where GNOME shows its
+question and the program waits for it with no window of its own.
+"""
+
+import glob
+import time
+import unittest
+
+from gnome import GNOME_NEEDED, GnomeSession
+from harness import differences, same_outside
+from test_wayland import PALETTE, QUIT, palette_frame, palette_shown
+from wayland import main, require, wait_until
+
+# How long the program is watched while GNOME's question waits unanswered.
+QUESTION_WATCH_S = 3
+# A new top-level window of a Wayland client, in its protocol log.
+TOPLEVEL_REQUEST = "xdg_surface@"  # ...get_toplevel
+REFUSED = "the desktop refused to give one"
+
+
+def toplevels(program):
+    """How many top-level windows the program has asked for so far (its
+    protocol log on stderr, with WAYLAND_DEBUG set)."""
+    return sum(1 for line in program.stderr().splitlines()
+               if ".get_toplevel(" in line and TOPLEVEL_REQUEST in line)
+
+
+def focused(program):
+    """Whether the program's newest top-level window has the keyboard."""
+    lines = program.stderr().splitlines()
+    last = max((i for i, line in enumerate(lines) if ".get_toplevel(" in line), default=None)
+    return last is not None and any("wl_keyboard@" in line and ".enter(" in line
+                                    for line in lines[last:])
+
+
+class Gnome(unittest.TestCase):
+
+    def setUp(self):
+        require(self, GNOME_NEEDED)
+
+    def test_allowed_freeze_stroke_and_quit(self):
+        for width, height in [(1920, 1080), (3840, 2160)]:
+            with self.subTest("%dx%d" % (width, height)):
+                with GnomeSession(width, height) as s:
+                    s.set_permission("yes")
+                    picture = s.pattern(seed=width // 1920)
+                    s.show_picture(picture)
+                    got, times = s.grab("portal", 3)
+                    print("portal capture at %dx%d on GNOME: %s ms"
+                          % (width, height, ", ".join("%.0f" % t for t in times)))
+                    self.assertIsNone(differences(got, picture), "the portal's picture")
+                    asked = s.portal_requests()
+                    program = s.start()
+                    self.check_frozen(s, picture)
+                    print("exec to palette at %dx%d on GNOME: %.2f s (screenshots included)"
+                          % (width, height, time.monotonic() - program.started))
+                    # Start-up's two pictures before any window: one request.
+                    self.assertEqual(s.portal_requests() - asked, 1)
+                    self.check_stroke_and_quit(s, picture, program)
+                    # The portal's pictures are the program's own business:
+                    # none is left behind in the user's folders.
+                    self.assertEqual(glob.glob(s.path("**/Screenshot*.png"), recursive=True), [])
+
+    def check_frozen(self, s, picture):
+        wait_until(lambda: palette_shown(s), 30, "the palette at its place")
+        self.assertIsNone(same_outside(s.screenshot(), picture, [palette_frame(1)]),
+                          "the canvas is not the picture")
+
+    def check_stroke_and_quit(self, s, picture, program):
+        frame = palette_frame(1)
+        line = [(300 + 20 * i, 500 + 2 * i) for i in range(21)]
+        s.drag(line)
+        changed = wait_until(lambda: same_outside(s.screenshot(), picture, [frame]), 10,
+                             "the stroke on the canvas")
+        self.assertTrue(changed[0] >= 295 and changed[2] <= 710 and changed[1] >= 495
+                        and changed[3] <= 545, changed)
+        self.assertEqual(s.screenshot().getpixel((400, 510)), (0, 0, 0))
+        time.sleep(0.3)
+        s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
+        self.assertEqual(program.wait(10), 0)
+
+    def test_refused_says_so_and_ends(self):
+        with GnomeSession(1920, 1080) as s:
+            s.set_permission("no")
+            picture = s.pattern()
+            s.show_picture(picture)
+            program = s.start(env={"WAYLAND_DEBUG": "client"})
+            # One message, and no window of ours but it.
+            self.see_refusal(s, program, picture)
+
+    def see_refusal(self, s, program, picture):
+        """The refusal in one message box, its only window; Return ends it."""
+        wait_until(lambda: REFUSED in self.message(program), 20, "the refusal message")
+        wait_until(lambda: focused(program), 20, "the message box to have the keyboard")
+        self.assertEqual(toplevels(program), 1)
+        self.assertTrue(program.running(), "the message went unseen")
+        self.assertFalse(palette_shown(s))
+        self.assertIsNotNone(differences(s.screenshot(), picture), "no message on screen")
+        s.key("Return")
+        self.assertEqual(program.wait(10), 1)
+
+    def message(self, program):
+        return "\n".join(line for line in program.stderr().splitlines()
+                         if line.startswith("torvelin:"))
+
+    def test_question_waited_for(self):
+        with GnomeSession(1920, 1080) as s:
+            s.set_permission("unset")
+            picture = s.pattern()
+            s.show_picture(picture)
+            # GNOME asks; while the question is up, the program waits with
+            # no window of its own. Its default answer is "Deny".
+            program = self.start_asked(s, picture)
+            s.key("Return")
+            self.see_refusal(s, program, picture)
+
+            # The answer was stored: the next start is refused at once.
+            self.see_refusal(s, s.start(env={"WAYLAND_DEBUG": "client"}), picture)
+
+            # Asked again and allowed: the freeze shows the picture, not the
+            # question's shade over it.
+            s.set_permission("unset")
+            program = self.start_asked(s, picture)
+            s.key("Tab")
+            s.key("Return")
+            self.check_frozen(s, picture)
+            self.check_stroke_and_quit(s, picture, program)
+
+    def start_asked(self, s, picture):
+        program = s.start(env={"WAYLAND_DEBUG": "client"})
+        wait_until(lambda: differences(s.screenshot(), picture), 20, "GNOME's question")
+        asked = s.screenshot()
+        time.sleep(QUESTION_WATCH_S)
+        self.assertTrue(program.running())
+        self.assertEqual(toplevels(program), 0, "a window before the answer")
+        self.assertIsNone(differences(s.screenshot(), asked), "the screen changed meanwhile")
+        return program
+
+
+if __name__ == "__main__":
+    main()
