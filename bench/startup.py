@@ -3,8 +3,8 @@
 """How long Torvelin takes to come up, next to an overlay that captures nothing,
 and how much memory it then holds.
 
-    /usr/bin/python3 bench/startup.py [path/to/torvelin ...] [--runs N] [--wm] [--dpi D]
-                                      [--baseline path/to/overlay_baseline]
+    /usr/bin/python3 bench/startup.py [path/to/torvelin ...] [--runs N] [--size WxH] [--wm]
+                                      [--dpi D] [--baseline path/to/overlay_baseline]
 
 For each screen size, on a private Xvfb with a full-screen picture as the
 desktop: the time from exec to the canvas painted (the first drawing that
@@ -151,6 +151,9 @@ def main():
                         help="one or more builds of the program, measured by turns"
                         " (by default build/torvelin)")
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--size", action="append", metavar="WxH",
+                        help="a screen size to measure (again for more; by default"
+                        " 1920x1080 and 3840x2160)")
     parser.add_argument("--wm", action="store_true", help="run under openbox")
     parser.add_argument("--dpi", type=int, default=96,
                         help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
@@ -169,7 +172,8 @@ def main():
     print("start-up of %s, %d runs per size by turns with %s, %s, Xft.dpi %d" % (
         ", ".join(programs), args.runs, baseline,
         "under openbox" if args.wm else "no window manager", args.dpi))
-    for width, height in SIZES:
+    sizes = [tuple(int(v) for v in s.split("x")) for s in args.size] if args.size else SIZES
+    for width, height in sizes:
         results, overlay = measure(width, height, programs, baseline, args.runs, args.wm,
                                    args.dpi)
         print("%4dx%-4d  %s" % (width, height, line("overlay (no capture):", overlay)))

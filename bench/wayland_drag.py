@@ -3,12 +3,13 @@
 """What a drag costs on a Wayland compositor, beside the same drag on X11.
 
     /usr/bin/python3 bench/wayland_drag.py [path/to/build] [--moves N] [--rate HZ]
-                                           [--sizes 1920x1080,3840x2160] [--no-x11]
+                                           [--sizes 1920x1080,3840x2160] [--no-x11] [--kwin]
 
 The cases of bench/drag.py (the pointer moving without a button, the pens,
 the eraser, the selection window's rubber band and lifted rectangle), each
-one drag of N pointer moves (2000) at HZ (1000), on headless sway through
-the tests' virtual pointer, which paces the moves on its own clock. Reported
+one drag of N pointer moves (2000) at HZ (1000), on headless sway (and with
+--kwin on KDE's compositor too) through the tests' pointer helper, which
+paces the moves on its own clock. Reported
 per move: CPU time of the program and of the compositor (utime + stime from
 /proc, from the first move until neither has used any CPU for a while), and
 how long after the last move that was. Then, unless --no-x11, the same cases
@@ -90,8 +91,11 @@ class WaylandBench(drag.Bench):
                 "settled": time.monotonic() - last_move < QUIET_CAP_S + 1}
 
 
-def measure(width, height, program, args):
-    with wayland.WaylandSession(width, height, 1, timeout=900) as s:
+COMPOSITORS = {"sway": wayland.WaylandSession, "kwin": wayland.KWinSession}
+
+
+def measure(width, height, program, args, compositor="sway"):
+    with COMPOSITORS[compositor](width, height, 1, timeout=900) as s:
         s.show_picture(s.pattern())
         bench = WaylandBench(s, program, args)
         return bench.canvas_cases() + bench.selection_cases()
@@ -104,6 +108,8 @@ def main():
     parser.add_argument("--rate", type=float, default=1000)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--no-x11", action="store_true", help="leave out the X11 figures")
+    parser.add_argument("--kwin", action="store_true",
+                        help="also on KDE's kwin_wayland --virtual, where installed")
     args = parser.parse_args()
     args.shots, args.dpi, args.no_wm = None, 96, False
     build = os.path.abspath(args.build)
@@ -115,18 +121,22 @@ def main():
     print("drag of %d moves at %.0f Hz, %d cores, load %.2f; per move: the program's CPU "
           "and the display server's (sway on Wayland, Xvfb on X11)"
           % (args.moves, args.rate, os.cpu_count(), os.getloadavg()[0]))
-    print("%-10s %-12s %11s %11s %10s %10s %8s" % (
-        "screen", "case", "Wayland µs", "sway µs", "X11 µs", "Xvfb µs", "late"))
+    compositors = ["sway"]
+    if args.kwin and not wayland.missing_programs(wayland.KWIN_NEEDED):
+        compositors.append("kwin")
+    print("%-10s %-6s %-12s %11s %11s %10s %10s %6s" % (
+        "screen", "on", "case", "Wayland µs", "server µs", "X11 µs", "Xvfb µs", "late"))
     for width, height in sizes:
-        ours = measure(width, height, program, args)
+        ours = [(c, measure(width, height, program, args, c)) for c in compositors]
         x11 = {} if args.no_x11 else dict(drag.measure(width, height, program, args))
-        for name, r in ours:
-            x = x11.get(name)
-            print("%-10s %-12s %11.1f %11.1f %10s %10s %8d%s" % (
-                "%dx%d" % (width, height), name, r["tool_us_per_move"], r["server_us_per_move"],
-                "%.1f" % x["tool_us_per_move"] if x else "—",
-                "%.1f" % x["server_us_per_move"] if x else "—", r["late"],
-                "" if r["settled"] else "  (never quiet)"), flush=True)
+        for compositor, cases in ours:
+            for name, r in cases:
+                x = x11.get(name)
+                print("%-10s %-6s %-12s %11.1f %11.1f %10s %10s %6d%s" % (
+                    "%dx%d" % (width, height), compositor, name, r["tool_us_per_move"],
+                    r["server_us_per_move"], "%.1f" % x["tool_us_per_move"] if x else "—",
+                    "%.1f" % x["server_us_per_move"] if x else "—", r["late"],
+                    "" if r["settled"] else "  (never quiet)"), flush=True)
 
 
 if __name__ == "__main__":

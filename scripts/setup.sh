@@ -21,6 +21,8 @@ BUILD_PACKAGES=(
   # Wayland: Qt's platform for it, the client library and the protocol
   # code generator (the wlroots protocols are described in the source tree)
   qt6-wayland libwayland-dev
+  # Qt's handles of its own Wayland objects (the host window's surface)
+  qt6-base-private-dev
   fonts-noto-cjk
 )
 

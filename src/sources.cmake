@@ -138,6 +138,8 @@ set(TORVELIN_SOURCES
   platform/x11/x11_window_presenter.cpp
 
   # platform/wayland/: everything that speaks to a Wayland compositor
+  platform/wayland/cover_layer.cpp
+  platform/wayland/cover_layer.h
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
   platform/wayland/kwin_source.cpp

@@ -187,10 +187,21 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
         all.contains(regionIn.boundingRect()) ? regionIn : regionIn.intersected(all);
     if (region.isEmpty())
         return;
+    if (presenter_) {
+        presenter_(region);
+        return;
+    }
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > kMaxRepaintRects)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
     update(toLogical(region));
+}
+
+void Surface::setPresenter(std::function<void(const QRegion &)> presenter)
+{
+    presenter_ = std::move(presenter);
+    if (!presenter_)
+        update();
 }
 
 // What was drawn on the screen alone is gone at once (Point reads the

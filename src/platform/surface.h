@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -139,7 +140,7 @@ public:
     // window's. Its child controls are drawn over the picture as it goes out.
     // Elsewhere, and for a child surface, it changes nothing.
     void presentDirectly();
-    bool presentsDirectly() const { return presenter_ != nullptr; }
+    bool presentsDirectly() const { return windowPresenter_ != nullptr; }
 
     // For a surface whose move handler leaves what the last move alone
     // decides (it redraws from scratch wherever the pointer is now): moves
@@ -191,6 +192,12 @@ protected:
 public:
     // Test and benchmark access to the area last scheduled for repaint.
     QRegion pendingRepaint() const { return pendingRepaint_; }
+    // Where the surface's pixels are shown when something else than its
+    // window's buffer shows them (a layer of the compositor's under the
+    // window): told every changed region, in device pixels, instead of the
+    // window repainting; the window then leaves the surface's area
+    // unpainted. An empty one: the window shows them again.
+    void setPresenter(std::function<void(const QRegion &)> presenter);
     void clearPendingRepaint() { pendingRepaint_ = QRegion(); }
     // What the window system repainted, in logical pixels: shows the
     // persistent image.
@@ -267,7 +274,8 @@ private:
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;
-    WindowPresenter *presenter_ = nullptr;
+    std::function<void(const QRegion &)> presenter_;
+    WindowPresenter *windowPresenter_ = nullptr;
     QWidget *renderingChild_ = nullptr; // a child being drawn over the picture
     // Dashed one-pixel lines continue their pattern across segments that
     // follow on from each other, as a freehand stroke does.

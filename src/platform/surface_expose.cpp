@@ -57,7 +57,7 @@ void Surface::childEvent(QChildEvent *event)
     QWidget::childEvent(event);
     if (event->added() && event->child()->isWidgetType()) {
         watchChild(static_cast<QWidget *>(event->child()));
-        if (presenter_)
+        if (windowPresenter_)
             watchChildPainting(static_cast<QWidget *>(event->child()));
     }
 }

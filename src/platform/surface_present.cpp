@@ -20,14 +20,14 @@ constexpr const char *kChildPaintWatch = "surface.childPaint";
 
 void Surface::presentDirectly()
 {
-    if (presenter_ || !isWindow())
+    if (windowPresenter_ || !isWindow())
         return;
     WindowPresenter *presenter = windowPresenter();
     if (!presenter)
         return;
     // Set first: the toolkit asks for the paint engine when the attribute
     // is set.
-    presenter_ = presenter;
+    windowPresenter_ = presenter;
     setAttribute(Qt::WA_PaintOnScreen);
     for (QObject *child : children()) {
         if (child->isWidgetType())
@@ -40,7 +40,7 @@ void Surface::presentDirectly()
 QPaintEngine *Surface::paintEngine() const
 {
     // A child of a window presented directly is asked too, and has none.
-    return presenter_ || window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr
+    return windowPresenter_ || window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr
                                                                         : QWidget::paintEngine();
 }
 
@@ -66,8 +66,8 @@ void Surface::presentRegion(const QRegion &logical)
             over.append(child); // else it presents itself
     }
     const QRegion picture = device.intersected(shown.rect());
-    presenter_->present(this, shown, picture.subtracted(underChildren));
-    presenter_->fill(this, device.subtracted(QRegion(shown.rect())).subtracted(underChildren),
+    windowPresenter_->present(this, shown, picture.subtracted(underChildren));
+    windowPresenter_->fill(this, device.subtracted(QRegion(shown.rect())).subtracted(underChildren),
                      toQColor(backColor_).rgb());
     for (QWidget *child : std::as_const(over))
         presentChild(child, shown, device);
@@ -98,10 +98,10 @@ void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &d
     // A child of a window presented directly has a native window of its
     // own, above the surface's: the child's part goes there.
     if (child->internalWinId()) {
-        presenter_->present(child, composed,
+        windowPresenter_->present(child, composed,
                             device.intersected(place).translated(-place.topLeft()));
     } else {
-        presenter_->present(this, composed, device.intersected(place), place.topLeft());
+        windowPresenter_->present(this, composed, device.intersected(place), place.topLeft());
     }
 }
 
@@ -110,7 +110,7 @@ void Surface::watchChildPainting(QWidget *child)
     // A child surface with a native window of its own presents itself
     // into it the same way.
     if (auto *surface = qobject_cast<Surface *>(child); surface && child->internalWinId()) {
-        surface->presenter_ = presenter_;
+        surface->windowPresenter_ = windowPresenter_;
         for (QObject *grandchild : surface->children()) {
             if (grandchild->isWidgetType())
                 surface->watchChildPainting(static_cast<QWidget *>(grandchild));
@@ -125,7 +125,7 @@ void Surface::watchChildPainting(QWidget *child)
     watchEvents(
         child, {QEvent::UpdateRequest, QEvent::Paint}, this,
         [this, child](QEvent *event) {
-            if (!presenter_ || child->parentWidget() != this)
+            if (!windowPresenter_ || child->parentWidget() != this)
                 return false;
             if (child == renderingChild_)
                 return false;

@@ -4,11 +4,14 @@
 #include "platform/event_watch.h"
 #include "platform/frame_pacing.h"
 #include "platform/native_screen.h"
+#include "platform/surface.h"
+#include "platform/wayland/cover_layer.h"
 #include "platform/wayland/host_frame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -41,6 +44,8 @@ public:
         // renderer), every frame also costs the toolkit a copy of the whole
         // buffer into the one it paints next.
         presentAtDisplayRate(this);
+        // Clear where its covers are: they show on layers below it.
+        setAttribute(Qt::WA_TranslucentBackground);
     }
 };
 
@@ -81,10 +86,31 @@ bool anyCoverShown()
                        [](const QPointer<QWidget> &c) { return c && !c->isHidden(); });
 }
 
+// The surfaces of a cover that show on layers, bottom up: the cover itself
+// and those inside it whose client area starts at the screen's origin (a
+// picture shown pixel for pixel on the screen, which is what a drag over a
+// cover draws on).
+std::vector<Surface *> layered(QWidget *cover)
+{
+    std::vector<Surface *> found;
+    if (auto *own = qobject_cast<Surface *>(cover))
+        found.push_back(own);
+    const QWidget *host = state().host;
+    for (Surface *inner : cover->findChildren<Surface *>()) {
+        if (!inner->isHidden() && host && inner->mapTo(host, QPoint(0, 0)) == QPoint(0, 0))
+            found.push_back(inner);
+    }
+    return found;
+}
+
 void coverShown(QWidget *window)
 {
     Host *host = theHost();
     window->raise();
+    for (Surface *surface : layered(window)) {
+        showOnLayer(surface, host);
+        raiseLayer(surface);
+    }
     raiseFramed();
     if (!host->isVisible())
         host->showFullScreen();
@@ -227,7 +253,30 @@ QImage picture(QScreen *screen)
     Host *host = state().host;
     if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
         return {};
-    QImage shown = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The covers on layers, bottom up, then what the host itself shows
+    // over them.
+    const QImage over = host->grab().toImage();
+    QImage shown(over.size(), QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    {
+        QPainter p(&shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto &c : state().covers) {
+            if (!c || !c->isVisible())
+                continue;
+            for (Surface *surface : layered(c)) {
+                if (!surface->isVisible() || !onLayer(surface))
+                    continue;
+                QImage pixels = surface->screenImage(); // device pixels, one for one
+                pixels.setDevicePixelRatio(1);
+                p.drawImage(QPoint(0, 0), pixels);
+            }
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QImage top = over;
+        top.setDevicePixelRatio(1);
+        p.drawImage(QPoint(0, 0), top);
+    }
     shown.setDevicePixelRatio(screen->devicePixelRatio());
     return shown;
 }

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+class Surface;
+}
+
+namespace platform::host {
+
+// Shows a full-screen surface of the host (the canvas, the selection
+// window) on a sub-surface of the host's own, below it, from buffers of its
+// own. The toolkit's buffer for the host is then transparent there and
+// repainted only where its other widgets change.
+//
+// Why: Qt 6.4 paints a window into the buffer the compositor gave back
+// last, and when the compositor still holds the one just shown (sway's
+// software renderer keeps it until the next arrives) it first copies the
+// whole previous buffer into the other one, 33 MB at 4K for every frame of
+// a drag. Here only what changed since a buffer was last shown is copied
+// into it.
+class CoverLayer;
+
+// Starts showing `surface` on a layer while it is shown in the host whose
+// window is `host`; false when the compositor or the toolkit offers no way
+// to (the surface then paints into the host as any widget does).
+bool showOnLayer(Surface *surface, QWidget *host);
+
+// Whether the surface shows on a layer.
+bool onLayer(Surface *surface);
+
+// Raises the surface's layer above the other layers (still below the host).
+void raiseLayer(Surface *surface);
+
+} // namespace platform::host
