@@ -43,8 +43,15 @@ Form1::Form1()
     Picture1->setAutoRedraw(true);
     platform::place(Picture1, 1110, 1650, 285, 405);
     Picture1->setPicture(eraserPicture());
+    // The eraser image follows the pointer on every move. Qt moves an opaque
+    // child by copying its pixels within the window's buffer, which on X11
+    // is a copy on the display server and a flush of its own at every move;
+    // painting its few pixels at the new place costs far less. (What it
+    // uncovers shows the persistent image either way.)
+    Picture1->setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The canvas covers the screen: shown straight from its pictures, it
-    // needs no second full-screen copy in a window buffer.
+    // needs no second full-screen copy in a window buffer. (After its
+    // children are made: made before, they would get native windows.)
     presentDirectly();
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
