@@ -43,6 +43,12 @@ Form1::Form1()
     Picture1->setAutoRedraw(true);
     platform::place(Picture1, 1110, 1650, 285, 405);
     Picture1->setPicture(eraserPicture());
+    // The eraser image follows the pointer on every move. Qt moves an opaque
+    // child by copying its pixels within the window's buffer, which on X11
+    // is a copy on the display server and a flush of its own at every move;
+    // painting its few pixels at the new place costs far less. (What it
+    // uncovers shows the persistent image either way.)
+    Picture1->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette
