@@ -145,5 +145,27 @@ class GnomeSession(WaylandSession):
     def windows(self):
         return []
 
+    # The program's windows show in its protocol log instead: the program
+    # runs with WAYLAND_DEBUG, which logs it on stderr.
+
+    def start(self, args=(), env=None, program=None):
+        return super().start(args, dict(env or {}, WAYLAND_DEBUG="client"), program)
+
+    def toplevels(self):
+        """How many top-level windows the program has asked for so far."""
+        return sum(1 for line in self.program.stderr().splitlines()
+                   if ".get_toplevel(" in line and "xdg_surface@" in line)
+
+    def newest_window_focused(self):
+        """Whether the program's newest top-level window has the keyboard."""
+        lines = self.program.stderr().splitlines()
+        last = max((i for i, line in enumerate(lines) if ".get_toplevel(" in line),
+                   default=None)
+        return last is not None and any("wl_keyboard@" in line and ".enter(" in line
+                                        for line in lines[last:])
+
+    def wait_message_box(self):
+        wait_until(self.newest_window_focused, 20, "a message box with the keyboard")
+
     def _ipc_socket(self):
         return None

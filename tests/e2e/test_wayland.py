@@ -85,6 +85,56 @@ def pasted(s):
     return r.stdout if r.returncode == 0 and r.stdout else None
 
 
+def run_save(test, s, path):
+    """A stroke, the save tool's fresh capture, a rectangle dragged out of
+    it and saved: the file equals the screen there."""
+    picture = s.pattern()
+    s.show_picture(picture)
+    program = s.start()
+    wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+    cut = (640, 380, 1013, 597)
+    s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
+    s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
+    wait_until(lambda: differences(s.screenshot(), picture, cut), 10, "the stroke")
+    on_screen = s.screenshot()
+
+    # 保存: the fresh capture fills the screen, the palette above it.
+    s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
+    time.sleep(0.5)
+    wait_until(lambda: differences(s.screenshot(), on_screen, cut) is None, 10,
+               "the capture in the selection window")
+    expected = on_screen.crop(cut)
+    left, top, right, bottom = cut
+    s.press(left, top)
+    for i in range(1, 6):
+        s.move(left + (right - left) * i // 5, top + (bottom - top) * i // 5)
+        time.sleep(0.02)
+    test.assertIsNotNone(differences(s.screenshot(), on_screen, cut), "no rubber band")
+    s.release(right, bottom)
+
+    # The save dialog inside the host, at its place under its strip.
+    dx, dy = DIALOG
+    wait_until(lambda: s.screenshot().getpixel((round(dx + 3), round(dy - STRIP / 2)))
+               == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
+    s.click(dx + TEXT1[0], dy + TEXT1[1])
+    s.type_text(path)
+    # The keys come from another client than the pointer: let them
+    # arrive before the click.
+    time.sleep(0.5)
+    s.click(dx + COMMAND2[0], dy + COMMAND2[1])
+    # "保存完了" is an ordinary dialog; Return dismisses it.
+    wait_until(lambda: os.path.exists(path), 10, "the saved file")
+    s.wait_message_box()
+    s.key("Return")
+    test.assertTrue(program.running())
+    with Image.open(path) as saved:
+        test.assertEqual(saved.format, "BMP")
+        test.assertEqual(saved.size, expected.size)
+        test.assertIsNone(differences(saved.convert("RGB"), expected),
+                          "the file differs from the screen")
+    test.assertIsNotNone(differences(expected, picture.crop(cut)))
+
+
 class Wayland(unittest.TestCase):
 
     def setUp(self):
@@ -184,13 +234,16 @@ class Wayland(unittest.TestCase):
 
     def test_clipboard_holds_the_frozen_screen(self):
         # Another client reads the clipboard: the compositor hands it the
-        # picture that start-up put there before the program had a window.
+        # picture that start-up put there before the program had a window,
+        # once the program can name an input event of its own (here, the
+        # pointer entering it).
         require(self, ["wl-paste"])
         with WaylandSession(1920, 1080, 1) as s:
             picture = s.pattern(seed=2)
             s.show_picture(picture)
             s.start()
             wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            s.move(960, 700)
             data = wait_until(lambda: pasted(s), 10, "the picture on the clipboard")
             with Image.open(io.BytesIO(data)) as got:
                 self.assertIsNone(differences(got.convert("RGB"), picture))
@@ -200,57 +253,7 @@ class Wayland(unittest.TestCase):
 
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:
-            self.run_save(s, s.path("cut"))
-
-    def run_save(self, s, path):
-        picture = s.pattern()
-        s.show_picture(picture)
-        program = s.start()
-        wait_until(lambda: palette_shown(s), 20, "the palette at its place")
-        cut = (640, 380, 1013, 597)
-        s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
-        s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
-        wait_until(lambda: differences(s.screenshot(), picture, cut), 10, "the stroke")
-        on_screen = s.screenshot()
-
-        # 保存: the fresh capture fills the screen, the palette above it.
-        s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
-        time.sleep(0.5)
-        wait_until(lambda: differences(s.screenshot(), on_screen, cut) is None, 10,
-                   "the capture in the selection window")
-        expected = on_screen.crop(cut)
-        left, top, right, bottom = cut
-        s.press(left, top)
-        for i in range(1, 6):
-            s.move(left + (right - left) * i // 5, top + (bottom - top) * i // 5)
-            time.sleep(0.02)
-        self.assertIsNotNone(differences(s.screenshot(), on_screen, cut), "no rubber band")
-        s.release(right, bottom)
-
-        # The save dialog inside the host, at its place under its strip.
-        dx, dy = DIALOG
-        wait_until(lambda: s.screenshot().getpixel((round(dx + 3), round(dy - STRIP / 2)))
-                   == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
-        s.click(dx + TEXT1[0], dy + TEXT1[1])
-        s.type_text(path)
-        # The keys come from another client than the pointer: let them
-        # arrive before the click.
-        time.sleep(0.5)
-        s.click(dx + COMMAND2[0], dy + COMMAND2[1])
-        # "保存完了" is an ordinary dialog; Return dismisses it.
-        wait_until(lambda: os.path.exists(path), 10, "the saved file")
-        wait_until(lambda: any(w[0].strip() in ("", "TORVELIN", "— TORVELIN")
-                               and w[0] != "Torvelin" for w in s.windows()), 10,
-                   "the message box")
-        s.key("Return")
-        self.assertTrue(program.running())
-        with Image.open(path) as saved:
-            self.assertEqual(saved.format, "BMP")
-            self.assertEqual(saved.size, expected.size)
-            self.assertIsNone(differences(saved.convert("RGB"), expected),
-                              "the file differs from the screen")
-        self.assertIsNotNone(differences(expected, picture.crop(cut)))
-
+            run_save(self, s, s.path("cut"))
 
 class WaylandSources(unittest.TestCase):
     """Each way of taking pictures on a wlroots compositor gives the screen

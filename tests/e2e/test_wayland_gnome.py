@@ -15,29 +15,12 @@ import unittest
 
 from gnome import GNOME_NEEDED, GnomeSession
 from harness import differences, same_outside
-from test_wayland import PALETTE, QUIT, palette_frame, palette_shown
+from test_wayland import PALETTE, QUIT, palette_frame, palette_shown, run_save
 from wayland import main, require, wait_until
 
 # How long the program is watched while GNOME's question waits unanswered.
 QUESTION_WATCH_S = 3
-# A new top-level window of a Wayland client, in its protocol log.
-TOPLEVEL_REQUEST = "xdg_surface@"  # ...get_toplevel
 REFUSED = "the desktop refused to give one"
-
-
-def toplevels(program):
-    """How many top-level windows the program has asked for so far (its
-    protocol log on stderr, with WAYLAND_DEBUG set)."""
-    return sum(1 for line in program.stderr().splitlines()
-               if ".get_toplevel(" in line and TOPLEVEL_REQUEST in line)
-
-
-def focused(program):
-    """Whether the program's newest top-level window has the keyboard."""
-    lines = program.stderr().splitlines()
-    last = max((i for i, line in enumerate(lines) if ".get_toplevel(" in line), default=None)
-    return last is not None and any("wl_keyboard@" in line and ".enter(" in line
-                                    for line in lines[last:])
 
 
 class Gnome(unittest.TestCase):
@@ -86,20 +69,27 @@ class Gnome(unittest.TestCase):
         s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
         self.assertEqual(program.wait(10), 0)
 
+    def test_save_a_dragged_rectangle(self):
+        # The save tool's fresh capture, the selection, the save dialog and
+        # an exact file, as on sway.
+        with GnomeSession(1920, 1080) as s:
+            s.set_permission("yes")
+            run_save(self, s, s.path("cut"))
+
     def test_refused_says_so_and_ends(self):
         with GnomeSession(1920, 1080) as s:
             s.set_permission("no")
             picture = s.pattern()
             s.show_picture(picture)
-            program = s.start(env={"WAYLAND_DEBUG": "client"})
+            program = s.start()
             # One message, and no window of ours but it.
             self.see_refusal(s, program, picture)
 
     def see_refusal(self, s, program, picture):
         """The refusal in one message box, its only window; Return ends it."""
         wait_until(lambda: REFUSED in self.message(program), 20, "the refusal message")
-        wait_until(lambda: focused(program), 20, "the message box to have the keyboard")
-        self.assertEqual(toplevels(program), 1)
+        s.wait_message_box()
+        self.assertEqual(s.toplevels(), 1)
         self.assertTrue(program.running(), "the message went unseen")
         self.assertFalse(palette_shown(s))
         self.assertIsNotNone(differences(s.screenshot(), picture), "no message on screen")
@@ -122,7 +112,7 @@ class Gnome(unittest.TestCase):
             self.see_refusal(s, program, picture)
 
             # The answer was stored: the next start is refused at once.
-            self.see_refusal(s, s.start(env={"WAYLAND_DEBUG": "client"}), picture)
+            self.see_refusal(s, s.start(), picture)
 
             # Asked again and allowed: the freeze shows the picture, not the
             # question's shade over it.
@@ -134,12 +124,12 @@ class Gnome(unittest.TestCase):
             self.check_stroke_and_quit(s, picture, program)
 
     def start_asked(self, s, picture):
-        program = s.start(env={"WAYLAND_DEBUG": "client"})
+        program = s.start()
         wait_until(lambda: differences(s.screenshot(), picture), 20, "GNOME's question")
         asked = s.screenshot()
         time.sleep(QUESTION_WATCH_S)
         self.assertTrue(program.running())
-        self.assertEqual(toplevels(program), 0, "a window before the answer")
+        self.assertEqual(s.toplevels(), 0, "a window before the answer")
         self.assertIsNone(differences(s.screenshot(), asked), "the screen changed meanwhile")
         return program
 

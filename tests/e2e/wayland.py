@@ -386,6 +386,13 @@ class WaylandSession(harness.Lifetime):
         walk(tree)
         return found
 
+    def wait_message_box(self):
+        """Waits for a message box of the program's (an ordinary window,
+        titled after the program or not at all) to come up."""
+        wait_until(lambda: any(w[0].strip() in ("", "TORVELIN", "— TORVELIN")
+                               and w[0] != "Torvelin" for w in self.windows()), 10,
+                   "the message box")
+
     # -- input (layout pixels) --
 
     def _pointer_command(self, line):
