@@ -210,7 +210,8 @@ private:
     // Painting without the toolkit's buffer: the device pixels of `logical`
     // go to the screen, children drawn over them.
     void presentRegion(const QRegion &logical);
-    void presentChild(QWidget *child, const QImage &shown, const QRegion &device);
+    void presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
+                      QWidget *target, QPoint origin);
     void watchChildPainting(QWidget *child);
 
     // The buffer this window paints into, when it holds the window's pixels
