@@ -239,6 +239,12 @@ void Surface::setPicture(const Picture &pictureIn)
         setDeviceSize(picture.size());
 }
 
+void Surface::releasePictures()
+{
+    buffers_.release();
+    pendingRepaint_ = QRegion();
+}
+
 Picture Surface::Image() const
 {
     const_cast<Surface *>(this)->fitBuffers();

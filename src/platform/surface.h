@@ -131,6 +131,11 @@ public:
     Picture picture() const { return Image(); }
     void setPicture(const Picture &picture);
     Picture Image() const;
+    // For a surface nobody sees until it is given a picture again: its
+    // pictures (a whole screen of memory each for one that covers it) are
+    // given back now. Until then it holds its background, made when next
+    // needed.
+    void releasePictures();
     // What the surface shows right now (persistent image plus screen drawing).
     QImage screenImage() const;
 
@@ -202,6 +207,8 @@ public:
     // What the window system repainted, in logical pixels: shows the
     // persistent image.
     void windowExposed(const QRegion &region) { restore(toDevice(region)); }
+    // Test access: whether the surface holds a persistent image now.
+    bool holdsPicture() const { return buffers_.hasImage(); }
     // Test access: whether the persistent and screen images agree as they
     // must (SurfaceBuffers::consistent).
     bool buffersConsistent() const { return buffers_.consistent(); }

@@ -63,3 +63,16 @@ void Form1A::showEvent(QShowEvent *event)
     platform::coverScreen(this);
     platform::Surface::showEvent(event);
 }
+
+void Form1A::hideEvent(QHideEvent *event)
+{
+    // Hidden, the window shows nothing until the save tool shows it again,
+    // and that captures afresh into picImage and picView first: their
+    // pictures (two screens of memory) are given back meanwhile. Minimised
+    // by a window manager, it keeps them.
+    if (isHidden()) {
+        picImage->releasePictures();
+        picView->releasePictures();
+    }
+    platform::Surface::hideEvent(event);
+}
