@@ -11,7 +11,8 @@ dialog cancelled), and a stroke is drawn on the canvas. After each step:
 the resident memory, the peak so far (VmHWM), and every mapping that holds
 a whole screen's worth of pixels, by kind: a screen capture in shared
 memory (SysV), a window's buffer shared with the X server (memfd), or a
-picture on the heap (anonymous).
+picture on the heap (anonymous); "rest" is what the program holds
+besides them (libraries, fonts, small pictures).
 """
 
 import argparse
@@ -24,8 +25,8 @@ from screen_probe import default_program, harness, kib, status
 
 
 def big_mappings(pid, screen_bytes):
-    """[(kind, KiB resident)] of the mappings at least a screen large that
-    hold at least half a screen resident."""
+    """[(kind, KiB resident)], one for each screen's worth of pixels resident
+    in a mapping at least a screen large (at least half a screen resident)."""
     out = []
     current = None
     with open("/proc/%d/smaps" % pid) as f:
@@ -40,6 +41,11 @@ def big_mappings(pid, screen_bytes):
                 current[2] = int(line.split()[1])
     kinds = []
     for name, size, rss in out:
+        # The kernel merges neighbouring anonymous mappings, so one mapping
+        # may hold several pictures side by side: each whole screen resident
+        # in it counts, and a mapping at least half a screen resident counts
+        # as one.
+        count = max(1, int(rss * 1024 / screen_bytes + 0.25))
         if rss * 1024 < screen_bytes // 2:
             continue
         if name.startswith("/SYSV"):
@@ -50,7 +56,7 @@ def big_mappings(pid, screen_bytes):
             kind = "heap picture"
         else:
             kind = name
-        kinds.append((kind, rss))
+        kinds.extend([(kind, rss // count)] * count)
     return kinds
 
 
@@ -60,8 +66,9 @@ def report(stage, pid, screen_bytes):
     counts = {}
     for kind, _ in maps:
         counts[kind] = counts.get(kind, 0) + 1
-    print("%-28s %7.1f %7.1f  %2d   %s" % (
-        stage, kib(st["VmRSS"]) / 1024, kib(st["VmHWM"]) / 1024, len(maps),
+    rest = kib(st["VmRSS"]) - sum(rss for _, rss in maps)
+    print("%-28s %7.1f %7.1f %7.1f  %2d   %s" % (
+        stage, kib(st["VmRSS"]) / 1024, kib(st["VmHWM"]) / 1024, rest / 1024, len(maps),
         ", ".join("%d %s" % (n, k) for k, n in sorted(counts.items())) or "-"), flush=True)
 
 
@@ -85,7 +92,7 @@ def main():
 
     print("memory of %s at %dx%d, Xft.dpi %d, %s" % (
         program, width, height, args.dpi, "no window manager" if args.no_wm else "under openbox"))
-    print("%-28s %7s %7s  %s" % ("after", "RSS MiB", "peak", "full-screen buffers"))
+    print("%-28s %7s %7s %7s  %s" % ("after", "RSS MiB", "peak", "rest", "full-screen buffers"))
     with harness.Session(width, height, wm=not args.no_wm, timeout=600, dpi=args.dpi) as s:
         s.set_background(s.pattern())
         b = Bench(s, program, Args())

@@ -37,6 +37,8 @@ TEST_PACKAGES=(
   # the Wayland end-to-end tests: a headless compositor, its screenshots
   # and keyboard, and the desktop portal with what it needs
   sway grim wtype util-linux passwd
+  # another client's look at the clipboard (the wlroots data-control protocol)
+  wl-clipboard
   dbus dbus-bin xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
   # KDE's compositor, run headless by the tests, and the description of the
   # fake input it offers the tests' pointer helper

@@ -97,6 +97,7 @@ set(TORVELIN_SOURCES
   platform/surface_expose.cpp
   platform/surface_input.cpp
   platform/surface_paint.cpp
+  platform/surface_present.cpp
   platform/tile_mask.cpp
   platform/tile_mask.h
   platform/timer.cpp
@@ -105,6 +106,8 @@ set(TORVELIN_SOURCES
   platform/window_arrangements.cpp
   platform/window_buffer.cpp
   platform/window_buffer.h
+  platform/window_present.cpp
+  platform/window_present.h
   platform/window_frame.cpp
   platform/window_frame.h
   platform/window_presence.cpp
@@ -122,6 +125,8 @@ set(TORVELIN_SOURCES
   platform/x11/resources.cpp
   platform/x11/resources.h
   platform/x11/session.h
+  platform/x11/shared_pictures.cpp
+  platform/x11/shared_pictures.h
   platform/x11/early_grab.cpp
   platform/x11/early_grab.h
   platform/x11/unchanged_screen.cpp
@@ -130,6 +135,7 @@ set(TORVELIN_SOURCES
   platform/x11/window_hints.h
   platform/x11/x11_screen_source.cpp
   platform/x11/x11_window_arrangement.cpp
+  platform/x11/x11_window_presenter.cpp
 
   # platform/wayland/: everything that speaks to a Wayland compositor
   platform/wayland/cover_layer.cpp

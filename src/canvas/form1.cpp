@@ -49,6 +49,10 @@ Form1::Form1()
     // painting its few pixels at the new place costs far less. (What it
     // uncovers shows the persistent image either way.)
     Picture1->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The canvas covers the screen: shown straight from its pictures, it
+    // needs no second full-screen copy in a window buffer. (After its
+    // children are made: made before, they would get native windows.)
+    presentDirectly();
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette

@@ -161,6 +161,11 @@ void Label::changeEvent(QEvent *event)
         resize(sizeHint());
 }
 
+QPaintEngine *Label::paintEngine() const
+{
+    return window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QLabel::paintEngine();
+}
+
 void Label::mousePressEvent(QMouseEvent *event)
 {
     if (swallowsMouse_)

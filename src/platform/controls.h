@@ -90,6 +90,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // On a window presented directly the label has no engine of its own;
+    // the window draws it (Surface::presentDirectly).
+    QPaintEngine *paintEngine() const override;
 
 private:
     bool autoSize_ = false;

@@ -191,7 +191,12 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > kMaxRepaintRects)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
-    update(toLogical(region));
+    // A child presented in its window's place is repainted with the window,
+    // at the window's pace.
+    if (windowPresenter_ && !isWindow() && !internalWinId())
+        window()->update(toLogical(region).translated(mapTo(window(), QPoint(0, 0))));
+    else
+        update(toLogical(region));
 }
 
 void Surface::setPresenter(std::function<void(const QRegion &)> presenter)

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class WindowPresenter;
+
 // A picture handed between surfaces. QImage shares its pixels until one side
 // writes, so assigning a picture never copies a whole screen by itself.
 using Picture = QImage;
@@ -130,6 +132,14 @@ public:
     // What the surface shows right now (persistent image plus screen drawing).
     QImage screenImage() const;
 
+    // For a window covering the screen: from now on its pixels go to the
+    // screen straight from the surface's pictures where the platform can
+    // do that (WindowPresenter), and the toolkit keeps no buffer of the
+    // window's. Its child controls are drawn over the picture as it goes out.
+    // Elsewhere, and for a child surface, it changes nothing.
+    void presentDirectly();
+    bool presentsDirectly() const { return windowPresenter_ != nullptr; }
+
     // For a surface whose move handler leaves what the last move alone
     // decides (it redraws from scratch wherever the pointer is now): while
     // the window holds back a frame, moves are handed on as one, the
@@ -161,6 +171,9 @@ protected:
     virtual void sizeSet() {}
 
     void paintEvent(QPaintEvent *event) override;
+    // Presented directly, the window has no paint engine: nothing paints
+    // it but the presenter.
+    QPaintEngine *paintEngine() const override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -192,6 +205,13 @@ public:
     bool buffersConsistent() const { return buffers_.consistent(); }
 
 private:
+    // Painting without the toolkit's buffer: the device pixels of `logical`
+    // go to the screen, children drawn over them.
+    void presentRegion(const QRegion &logical);
+    void presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
+                      QWidget *target, QPoint origin);
+    void watchChildPainting(QWidget *child);
+
     // The buffer this window paints into, when it holds the window's pixels
     // one for one at their own place; null otherwise.
     QImage *windowBuffer();
@@ -254,6 +274,8 @@ private:
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;
     std::function<void(const QRegion &)> presenter_;
+    WindowPresenter *windowPresenter_ = nullptr;
+    QWidget *renderingChild_ = nullptr; // a child being drawn over the picture
     // Dashed one-pixel lines continue their pattern across segments that
     // follow on from each other, as a freehand stroke does.
     std::int64_t dashEndX_ = 0, dashEndY_ = 0, dashPhase_ = 0;

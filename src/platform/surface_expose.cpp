@@ -55,8 +55,11 @@ bool Surface::event(QEvent *event)
 void Surface::childEvent(QChildEvent *event)
 {
     QWidget::childEvent(event);
-    if (event->added() && event->child()->isWidgetType())
+    if (event->added() && event->child()->isWidgetType()) {
         watchChild(static_cast<QWidget *>(event->child()));
+        if (windowPresenter_)
+            watchChildPainting(static_cast<QWidget *>(event->child()));
+    }
 }
 
 void Surface::watchChild(QWidget *child)

@@ -21,6 +21,10 @@ constexpr std::int64_t kParallelPaintPixels = 1 << 20;
 
 void Surface::paintEvent(QPaintEvent *event)
 {
+    if (windowPresenter_) {
+        presentRegion(event->region());
+        return;
+    }
     // Shown elsewhere, below the window: the window stays clear here.
     if (presenter_) {
         pendingRepaint_ -= toDevice(event->region());

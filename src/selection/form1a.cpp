@@ -47,6 +47,9 @@ Form1A::Form1A()
     picView->onMouseDown = [this](int b, int s, float x, float y) { picView_MouseDown(b, s, x, y); };
     picView->onMouseMove = [this](int b, int s, float x, float y) { picView_MouseMove(b, s, x, y); };
     picView->onMouseUp = [this](int b, int s, float x, float y) { picView_MouseUp(b, s, x, y); };
+    // The window covers the screen: shown straight from picView's picture,
+    // it needs no second full-screen copy in a window buffer.
+    presentDirectly();
 }
 
 void Form1A::Load()

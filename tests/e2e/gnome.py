@@ -20,6 +20,7 @@ screen alone.
 """
 
 import os
+import time
 
 from PIL import Image
 
@@ -33,6 +34,8 @@ HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gnome_helper.
 # The Python with the GObject bindings (Debian's, not a virtual environment's).
 PYTHON = "/usr/bin/python3"
 SHELL_START_S = 60
+OVERVIEW_S = 20
+ESCAPE_WAIT_S = 2
 
 
 class GnomeSession(WaylandSession):
@@ -65,11 +68,32 @@ class GnomeSession(WaylandSession):
     def spawn_logged(self, cmd, log):
         return harness._spawn(self.as_user(cmd), self.env, err=self._path(log))
 
+    def _shell_property(self, name):
+        return self.run(["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Shell",
+                         "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
+                         "string:org.gnome.Shell", "string:" + name], check=False)
+
     def _shell_answers(self):
-        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Shell",
-                      "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Get",
-                      "string:org.gnome.Shell", "string:ShellVersion"], check=False)
-        return "variant" in r
+        return "variant" in self._shell_property("ShellVersion")
+
+    def _in_overview(self):
+        return "boolean true" in self._shell_property("OverviewActive")
+
+    def _leave_overview(self):
+        # The shell starts in its overview, a moment after it answers;
+        # Escape leaves it for the desktop.
+        wait_until(self._in_overview, OVERVIEW_S, "the shell's overview at start")
+
+        def left():
+            self.key("Escape")
+            deadline = time.monotonic() + ESCAPE_WAIT_S
+            while time.monotonic() < deadline:
+                if not self._in_overview():
+                    return True
+                time.sleep(0.1)
+            return False
+
+        wait_until(left, OVERVIEW_S, "the shell to leave its overview")
 
     def _start_portal(self):
         # D-Bus starts the portal's GNOME back-end: it must see the
@@ -86,8 +110,7 @@ class GnomeSession(WaylandSession):
 
     def _start_pointer(self):
         self._start_input_helper([PYTHON, HELPER])
-        # The shell starts in its overview; Escape leaves it for the desktop.
-        self.key("Escape")
+        self._leave_overview()
 
     def _helper(self, line):
         self._pointer.stdin.write(line + "\n")

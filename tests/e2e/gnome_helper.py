@@ -38,7 +38,7 @@ BUTTONS = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
 # A push far enough into the corner from anywhere on any test's layout.
 CORNER_PUSH = -20000.0
 CALL_TIMEOUT_MS = 30000
-PRESS_AFTER_MOVE_S = 0.3
+PRESS_AFTER_MOVE_S = 0.5
 # Programs the shell lets take screenshots.
 SCREENSHOT_CALLER = "org.gnome.Screenshot"
 # The portal keeps the answer for programs outside a sandbox under an empty

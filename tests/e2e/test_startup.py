@@ -32,6 +32,26 @@ def describe(width, height, wm):
     return "%dx%d %s" % (width, height, "openbox" if wm else "no window manager")
 
 
+def full_screen_mappings(pid, screen_bytes):
+    """The names of the memory mappings of `pid` (heap, shared memory, no
+    files) at least a screen large that hold at least half a screen's pixels
+    resident, once for each whole screen they hold."""
+    found = []
+    name, size = None, 0
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and ":" not in fields[0]:
+                start, end = (int(v, 16) for v in fields[0].split("-"))
+                name, size = (fields[5] if len(fields) > 5 else ""), end - start
+            elif fields[0] == "Rss:":
+                rss = int(fields[1]) * 1024
+                pixels = name in ("", "[heap]") or name.startswith(("/SYSV", "/memfd:"))
+                if pixels and size >= screen_bytes and rss >= screen_bytes // 2:
+                    found += [name] * max(1, int(rss / screen_bytes + 0.25))
+    return found
+
+
 class Startup(unittest.TestCase):
 
     def test_start_freeze_and_quit(self):
@@ -69,6 +89,10 @@ class Startup(unittest.TestCase):
             self.assertEqual(shot.getpixel((p.x + x, p.y + y)), PALETTE_BACK,
                              "palette background at client (%d, %d)" % (x, y))
         self.assertIsNotNone(differences(shot, desktop, p.box), "the palette is not painted")
+        # The frozen desktop is held once: the canvas shows its picture
+        # without a window buffer of the screen's size besides it.
+        held = full_screen_mappings(program.pid, s.width * s.height * 4)
+        self.assertEqual(len(held), 1, "full-screen mappings: %s" % held)
 
         # The palette was not frozen into the canvas: moved away, it leaves
         # the frozen desktop behind.

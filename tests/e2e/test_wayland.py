@@ -8,7 +8,9 @@ window, and is driven by a real pointer device and keyboard. Screenshots
 come from grim, in device pixels.
 """
 
+import io
 import os
+import subprocess
 import time
 import unittest
 
@@ -73,6 +75,14 @@ def palette_shown(s):
     x, y = PALETTE[:2]
     return all(shot.getpixel((round((x + px) * s.scale), round((y + py) * s.scale)))
                == PALETTE_BACK for px, py in PALETTE_BARE_SPOTS)
+
+
+def pasted(s):
+    """The clipboard's picture as PNG bytes, as another client gets it; None
+    while it holds none."""
+    r = subprocess.run(s.as_user(["wl-paste", "--no-newline", "--type", "image/png"]),
+                       env=s.env, capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
+    return r.stdout if r.returncode == 0 and r.stdout else None
 
 
 class Wayland(unittest.TestCase):
@@ -171,6 +181,19 @@ class Wayland(unittest.TestCase):
             s.double_click(1000, 800)
             wait_until(lambda: palette_shown(s), 10, "the palette recalled")
             self.assertTrue(program.running())
+
+    def test_clipboard_holds_the_frozen_screen(self):
+        # Another client reads the clipboard: the compositor hands it the
+        # picture that start-up put there before the program had a window.
+        require(self, ["wl-paste"])
+        with WaylandSession(1920, 1080, 1) as s:
+            picture = s.pattern(seed=2)
+            s.show_picture(picture)
+            s.start()
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            data = wait_until(lambda: pasted(s), 10, "the picture on the clipboard")
+            with Image.open(io.BytesIO(data)) as got:
+                self.assertIsNone(differences(got.convert("RGB"), picture))
 
     def window(self, s, title):
         return next((w for w in s.windows() if w[0] == title), None)

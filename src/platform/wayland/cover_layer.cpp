@@ -341,10 +341,13 @@ private:
 
     void unmap()
     {
-        if (!wl_)
-            return;
-        wl_surface_attach(wl_, nullptr, 0, 0);
-        wl_surface_commit(wl_);
+        if (wl_) {
+            wl_surface_attach(wl_, nullptr, 0, 0);
+            wl_surface_commit(wl_);
+        }
+        // A hidden surface holds no screen's worth of pixels (33 MB at 4K
+        // each): new buffers are made when it is shown again.
+        buffers_.clear();
         wl_display_flush(globals()->display);
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
     }

@@ -4,6 +4,7 @@
 #include "platform/parallel_copy.h"
 
 #include "platform/x11/resources.h"
+#include "platform/x11/shared_pictures.h"
 
 #include <cstring>
 #include <optional>
@@ -24,6 +25,8 @@ struct ShmPicture
 {
     ~ShmPicture()
     {
+        if (segment && segment->ok())
+            forgetSharedPicture(segment->data());
         if (image)
             image->data = nullptr; // the segment's, not Xlib's
     }
@@ -68,6 +71,8 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
             return {};
     }
     uchar *pixels = reinterpret_cast<uchar *>(segment.data());
+    // A window showing the picture can have the server read it from here.
+    noteSharedPicture(pixels, bytes, segment.id());
     return QImage(pixels, area.width(), area.height(), bytesPerLine, QImage::Format_RGB32,
                   releaseShmPicture, picture.release());
 }

@@ -11,6 +11,7 @@
 namespace platform {
 class ScreenSource;
 class WindowArrangement;
+class WindowPresenter;
 } // namespace platform
 
 namespace platform::x11 {
@@ -27,5 +28,10 @@ std::unique_ptr<ScreenSource> makeScreenSource();
 // Stacking and task-bar hints for X window managers (and for running
 // without one); null unless the program's windows live on an X server.
 std::unique_ptr<WindowArrangement> makeWindowArrangement();
+
+// Puts pictures into windows with the X server's own requests, reading
+// pictures in shared memory where they are; null unless the program's
+// windows live on an X server.
+std::unique_ptr<WindowPresenter> makeWindowPresenter();
 
 } // namespace platform::x11

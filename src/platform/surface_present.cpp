@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A window shown straight from its pictures: the presenter puts the damaged
+// device pixels into the window, and the toolkit keeps no buffer of the
+// window's (a whole screen of memory for a window that covers it).
+#include "platform/surface.h"
+
+#include "platform/event_watch.h"
+#include "platform/window_buffer.h"
+#include "platform/window_present.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *kChildPaintWatch = "surface.childPaint";
+
+} // namespace
+
+void Surface::presentDirectly()
+{
+    if (windowPresenter_ || !isWindow())
+        return;
+    WindowPresenter *presenter = windowPresenter();
+    if (!presenter)
+        return;
+    // Set first: the toolkit asks for the paint engine when the attribute
+    // is set.
+    windowPresenter_ = presenter;
+    setAttribute(Qt::WA_PaintOnScreen);
+    for (QObject *child : children()) {
+        if (child->isWidgetType())
+            watchChildPainting(static_cast<QWidget *>(child));
+    }
+    releaseBuffer(this);
+    update();
+}
+
+QPaintEngine *Surface::paintEngine() const
+{
+    // A child of a window presented directly is asked too, and has none.
+    return windowPresenter_ || window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr
+                                                                        : QWidget::paintEngine();
+}
+
+void Surface::presentRegion(const QRegion &logical)
+{
+    QRegion device;
+    for (const QRect &r : logical)
+        device += toDevice(QRegion(r)).boundingRect();
+    // A child surface without a native window of its own goes into its
+    // window's, at its place there, as far as its parent shows it.
+    QWidget *target = this;
+    QPoint origin;
+    if (!isWindow() && !internalWinId()) {
+        target = window();
+        const QPoint at = mapTo(target, QPoint(0, 0));
+        origin = QPoint(int(std::lround(at.x() * scale())), int(std::lround(at.y() * scale())));
+        const QRect parentArea(mapFromParent(QPoint(0, 0)), parentWidget()->size());
+        device &= toDevice(QRegion(parentArea)).boundingRect();
+    }
+    // Child controls are drawn over the picture where they are, each where
+    // no later (higher) one covers it.
+    QRegion underChildren;
+    QList<std::pair<QWidget *, QRegion>> over;
+    QList<Surface *> surfaces;
+    const QObjectList kids = children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(*it);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        const QRegion place = toDevice(QRegion(child->geometry())).boundingRect();
+        const QRegion visible = device.intersected(place).subtracted(underChildren);
+        underChildren += place;
+        if (visible.isEmpty())
+            continue;
+        auto *surface = qobject_cast<Surface *>(child);
+        if (surface && surface->presentsDirectly()) {
+            surfaces.append(surface);
+            continue;
+        }
+        // A control holding surfaces of its own (a picture box's border
+        // around its client area) is drawn where they leave it uncovered.
+        QRegion uncovered = visible;
+        for (Surface *inner : child->findChildren<Surface *>(Qt::FindDirectChildrenOnly)) {
+            if (!inner->isVisible() || !inner->presentsDirectly())
+                continue;
+            const QPoint at = inner->mapTo(this, QPoint(0, 0));
+            uncovered -= toDevice(QRegion(QRect(at, inner->size()))).boundingRect();
+            surfaces.append(inner);
+        }
+        if (!uncovered.isEmpty())
+            over.append({child, uncovered});
+    }
+    // A surface its children cover whole (a window holding one picture
+    // box) never needs pictures of its own.
+    const QRegion own = device.subtracted(underChildren);
+    QImage shown;
+    if (!own.isEmpty() || !over.isEmpty())
+        shown = screenImage();
+    if (!own.isEmpty()) {
+        windowPresenter_->present(target, shown, own.intersected(shown.rect()).translated(origin),
+                                  origin);
+        windowPresenter_->fill(target, own.subtracted(QRegion(shown.rect())).translated(origin),
+                               toQColor(backColor_).rgb());
+    }
+    for (const auto &[child, visible] : std::as_const(over))
+        presentChild(child, shown, visible, target, origin);
+    for (Surface *surface : std::as_const(surfaces))
+        surface->presentRegion(toLogical(device).translated(-surface->mapTo(this, QPoint(0, 0))));
+    pendingRepaint_ -= device;
+}
+
+void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
+                           QWidget *target, QPoint origin)
+{
+    // The child is drawn over what the surface shows behind it, one damaged
+    // rectangle at a time, in a picture of that rectangle.
+    const double s = scale();
+    const QRect place = toDevice(QRegion(child->geometry())).boundingRect();
+    for (const QRect &area : visible) {
+        QImage composed(area.size(), SurfaceBuffers::kFormat);
+        composed.fill(toQColor(backColor_));
+        {
+            QPainter p(&composed);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, 0), shown, area);
+            // The toolkit would fill the background of a child painting on
+            // the screen even where it is transparent; it is filled here
+            // instead, where the child asks for it.
+            if (child->autoFillBackground())
+                p.fillRect(composed.rect(), child->palette().brush(child->backgroundRole()));
+        }
+        composed.setDevicePixelRatio(s);
+        const QPoint from = area.topLeft() - place.topLeft(); // device pixels in the child
+        const QPoint logicalFrom(int(std::lround(from.x() / s)), int(std::lround(from.y() / s)));
+        renderingChild_ = child;
+        child->render(&composed, -logicalFrom,
+                      QRegion(QRect(logicalFrom, QSize(int(std::ceil(area.width() / s)) + 1,
+                                                         int(std::ceil(area.height() / s)) + 1))),
+                      QWidget::DrawChildren);
+        renderingChild_ = nullptr;
+        // A child with a native window of its own lies above the surface's:
+        // its part goes there.
+        if (child->internalWinId())
+            windowPresenter_->present(child, composed, QRegion(composed.rect()), from);
+        else
+            windowPresenter_->present(target, composed, QRegion(area.translated(origin)),
+                                      area.topLeft() + origin);
+    }
+}
+
+void Surface::watchChildPainting(QWidget *child)
+{
+    // The toolkit leaves out of a window's repaint whatever opaque children
+    // cover; here the window draws them itself.
+    child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // A child surface presents itself the same way, into its native
+    // window if it has one, else at its place in the window's.
+    if (auto *surface = qobject_cast<Surface *>(child)) {
+        surface->windowPresenter_ = windowPresenter_;
+        for (QObject *grandchild : surface->children()) {
+            if (grandchild->isWidgetType())
+                surface->watchChildPainting(static_cast<QWidget *>(grandchild));
+        }
+        return;
+    }
+    for (Surface *inner : child->findChildren<Surface *>(Qt::FindDirectChildrenOnly))
+        watchChildPainting(inner);
+    // A child cannot paint itself without the window's buffer; what it
+    // asks to repaint is repainted through this surface instead. Its own
+    // request still runs, so that the toolkit counts it as done and sends
+    // the next; only its painting is left out.
+    child->setAttribute(Qt::WA_NoSystemBackground);
+    watchEvents(
+        child, {QEvent::UpdateRequest, QEvent::Paint}, this,
+        [this, child](QEvent *event) {
+            if (!windowPresenter_ || child->parentWidget() != this)
+                return false;
+            if (child == renderingChild_)
+                return false;
+            // An exposure of the child's own native window comes as a
+            // paint alone.
+            update(child->geometry());
+            return event->type() == QEvent::Paint;
+        },
+        kChildPaintWatch);
+}
+
+} // namespace platform

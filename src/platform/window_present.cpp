@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/window_present.h"
+
+#include "platform/x11/session.h"
+
+#include <memory>
+
+namespace platform {
+
+WindowPresenter *windowPresenter()
+{
+    static const std::unique_ptr<WindowPresenter> chosen = x11::makeWindowPresenter();
+    return chosen.get();
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "platform/x11/resources.h"
+
+#include <cstddef>
+
+namespace platform::x11 {
+
+// Pictures whose pixels live in System V shared memory (screen captures
+// taken through the X server's shared-memory requests). The X server can
+// read such a picture in place, without its pixels coming over the
+// connection: a window showing it needs no copy of its own.
+
+// `pixels` starts a picture in the segment `shmid`, `bytes` long, from now
+// until forgetSharedPicture(pixels). Any thread.
+void noteSharedPicture(const void *pixels, std::size_t bytes, int shmid);
+// The picture is going away: the server lets go of its segment first.
+void forgetSharedPicture(const void *pixels);
+
+// The segment of the picture starting at `pixels`, attached to the server
+// of `dpy` (on first use); null for pixels not in a segment, or where the
+// server cannot attach it (it runs on another machine).
+XShmSegmentInfo *attachedSegment(Display *dpy, const void *pixels);
+
+} // namespace platform::x11

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/window_present.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include "platform/x11/session.h"
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "platform/x11/connection.h"
+#include "platform/x11/resources.h"
+#include "platform/x11/shared_pictures.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// Puts pictures into windows with the X server's image requests: from the
+// picture's shared memory where it has some (the server copies straight
+// from it), else over the connection.
+class X11WindowPresenter : public WindowPresenter
+{
+public:
+    explicit X11WindowPresenter(Display *dpy)
+        : dpy_(dpy)
+    {
+    }
+
+    ~X11WindowPresenter() override
+    {
+        // The connection may be gone already at the program's end, and its
+        // graphics contexts with it.
+        if (x11Display() == dpy_) {
+            for (const Target &t : std::as_const(targets_))
+                XFreeGC(dpy_, t.gc);
+        }
+    }
+
+    void present(QWidget *window, const QImage &picture, const QRegion &area,
+                 QPoint origin) override
+    {
+        const Target *t = target(window);
+        if (!t || picture.format() != QImage::Format_RGB32 || area.isEmpty())
+            return;
+        // In the picture's own pixels.
+        const QRegion parts = area.translated(-origin).intersected(picture.rect());
+        if (XShmSegmentInfo *segment = attachedSegment(dpy_, picture.constBits())) {
+            putShared(*t, picture, segment, parts, origin);
+        } else {
+            putOverConnection(*t, picture, parts, origin);
+        }
+        XFlush(dpy_);
+    }
+
+    void fill(QWidget *window, const QRegion &area, QRgb colour) override
+    {
+        const Target *t = target(window);
+        if (!t || area.isEmpty())
+            return;
+        XSetForeground(dpy_, t->gc, colour & 0xFFFFFFu);
+        for (const QRect &r : area)
+            XFillRectangle(dpy_, t->window, t->gc, r.x(), r.y(), unsigned(r.width()),
+                           unsigned(r.height()));
+        XFlush(dpy_);
+    }
+
+private:
+    struct Target
+    {
+        Window window = 0;
+        Visual *visual = nullptr;
+        int depth = 0;
+        GC gc = nullptr;
+    };
+
+    // What a window's images must look like, asked of the server once.
+    const Target *target(QWidget *window)
+    {
+        const Window id = Window(window->winId());
+        if (const auto it = targets_.constFind(id); it != targets_.constEnd())
+            return &*it;
+        XWindowAttributes attr;
+        const ErrorTrap trap(dpy_);
+        if (!XGetWindowAttributes(dpy_, id, &attr))
+            return nullptr;
+        Target t;
+        t.window = id;
+        t.visual = attr.visual;
+        t.depth = attr.depth;
+        t.gc = XCreateGC(dpy_, id, 0, nullptr);
+        // A window made anew for the same widget gets the same handling;
+        // the old entry goes when the widget does.
+        QObject::connect(window, &QObject::destroyed, [this, id] { forget(id); });
+        return &*targets_.insert(id, t);
+    }
+
+    void forget(Window id)
+    {
+        const auto it = targets_.find(id);
+        if (it == targets_.end())
+            return;
+        if (x11Display() == dpy_)
+            XFreeGC(dpy_, it->gc);
+        targets_.erase(it);
+    }
+
+    void putShared(const Target &t, const QImage &picture, XShmSegmentInfo *segment,
+                   const QRegion &parts, QPoint origin)
+    {
+        const ImagePtr image(XShmCreateImage(dpy_, t.visual, unsigned(t.depth), ZPixmap,
+                                             segment->shmaddr, segment, unsigned(picture.width()),
+                                             unsigned(picture.height())));
+        if (!image || image->bytes_per_line != picture.bytesPerLine()) {
+            if (image)
+                image->data = nullptr;
+            putOverConnection(t, picture, parts, origin);
+            return;
+        }
+        for (const QRect &r : parts)
+            XShmPutImage(dpy_, t.window, t.gc, image.get(), r.x(), r.y(), r.x() + origin.x(),
+                         r.y() + origin.y(), unsigned(r.width()), unsigned(r.height()), False);
+        image->data = nullptr; // the segment's
+    }
+
+    void putOverConnection(const Target &t, const QImage &picture, const QRegion &parts,
+                           QPoint origin)
+    {
+        // The image only describes the picture's pixels; Xlib splits large
+        // areas into requests the server takes.
+        const ImagePtr image(XCreateImage(dpy_, t.visual, unsigned(t.depth), ZPixmap, 0,
+                                          reinterpret_cast<char *>(const_cast<uchar *>(
+                                              picture.constBits())),
+                                          unsigned(picture.width()), unsigned(picture.height()),
+                                          32, int(picture.bytesPerLine())));
+        if (!image)
+            return;
+        if (image->bits_per_pixel == 32) {
+            for (const QRect &r : parts)
+                XPutImage(dpy_, t.window, t.gc, image.get(), r.x(), r.y(), r.x() + origin.x(),
+                          r.y() + origin.y(), unsigned(r.width()), unsigned(r.height()));
+        }
+        image->data = nullptr; // the picture's
+    }
+
+    Display *dpy_;
+    QHash<Window, Target> targets_;
+};
+
+} // namespace
+
+std::unique_ptr<WindowPresenter> makeWindowPresenter()
+{
+    Display *dpy = x11Display();
+    if (!dpy)
+        return nullptr;
+    return std::make_unique<X11WindowPresenter>(dpy);
+}
+
+} // namespace platform::x11
