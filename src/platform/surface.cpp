@@ -64,9 +64,6 @@ Surface::Surface(Unit unit, QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     buffers_.setBackground(backColor_);
-    moveTimer_.setSingleShot(true);
-    moveTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&moveTimer_, &QTimer::timeout, this, [this] { deliverPendingMove(); });
 }
 
 Surface::~Surface() = default;

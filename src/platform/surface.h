@@ -5,10 +5,8 @@
 #include "platform/raster.h"
 #include "platform/surface_buffers.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -148,9 +146,9 @@ public:
     bool presentsDirectly() const { return windowPresenter_ != nullptr; }
 
     // For a surface whose move handler leaves what the last move alone
-    // decides (it redraws from scratch wherever the pointer is now): moves
-    // that come faster than the display shows them are handed on as one,
-    // the latest, at the end of the frame; the first move after a pause at
+    // decides (it redraws from scratch wherever the pointer is now): while
+    // the window holds back a frame, moves are handed on as one, the
+    // latest, at that frame's end, just before it goes out; otherwise at
     // once. Every press, release and double click first hands on the move
     // before it, so the handlers see the moves in order. Off by default: a
     // freehand line needs every point.
@@ -269,7 +267,8 @@ private:
     // Given exactly, while the widget keeps the logical size it rounds to.
     QSize deviceSize_;
 
-    // Coalesced moves: the one held back, and when the last went on.
+    // Coalesced moves: the one held back, and whether the frame's end will
+    // hand it on.
     struct PointerMove
     {
         int button, shift;
@@ -277,8 +276,7 @@ private:
     };
     bool coalescesMoves_ = false;
     std::optional<PointerMove> pendingMove_;
-    QTimer moveTimer_;
-    QElapsedTimer lastMove_;
+    bool moveDeferred_ = false;
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;
