@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // Qt's widgets gather every update() of a window into one repaint, but they
 // repaint (and flush to the display server) as soon as the event loop gets
@@ -47,6 +50,14 @@ public:
                     [this](QEvent *) { return holdBack(); });
     }
 
+    bool defer(QObject *context, std::function<void()> work)
+    {
+        if (!frameEnd_.isActive())
+            return false;
+        deferred_.push_back({QPointer<QObject>(context), std::move(work)});
+        return true;
+    }
+
 private:
     // Whether the update request waits for the frame's end.
     bool holdBack()
@@ -69,6 +80,11 @@ private:
 
     void present()
     {
+        // Work held for this frame draws first, so that it goes out with it.
+        const std::vector<Deferred> work = std::exchange(deferred_, {});
+        for (const Deferred &d : work)
+            if (d.context)
+                d.work();
         lastPresented_.start();
         presenting_ = true;
         QEvent request(QEvent::UpdateRequest);
@@ -76,7 +92,14 @@ private:
         presenting_ = false;
     }
 
+    struct Deferred
+    {
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+
     QWidget *window_; // our parent
+    std::vector<Deferred> deferred_;
     QTimer frameEnd_;
     QElapsedTimer lastPresented_;
     bool presenting_ = false;
@@ -89,6 +112,14 @@ void presentAtDisplayRate(QWidget *window)
     if (!window || window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
         return;
     new FramePacer(window);
+}
+
+bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> work)
+{
+    auto *pacer = window ? static_cast<FramePacer *>(
+                      window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+                         : nullptr;
+    return pacer && pacer->defer(context, std::move(work));
 }
 
 std::chrono::microseconds frameInterval(const QWidget *window)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -16,6 +18,13 @@ namespace platform {
 // a pause goes out at once. Exposures by the window system are never held.
 // Calling it again for the same window changes nothing.
 void presentAtDisplayRate(QWidget *window);
+
+// While `window` holds back a frame (something changed within a frame of the
+// last one shown), queues `work` to run at that frame's end, just before
+// what changed goes out, and returns true; `work` is dropped if `context`
+// is gone by then. Returns false when no frame is held: whatever the work
+// draws would go out at once, so the caller does it now.
+bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> work);
 
 // The length of a display frame for `window`: from the refresh rate of its
 // screen where the system reports one, else 60 Hz; never shorter than a

@@ -64,9 +64,6 @@ Surface::Surface(Unit unit, QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     buffers_.setBackground(backColor_);
-    moveTimer_.setSingleShot(true);
-    moveTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&moveTimer_, &QTimer::timeout, this, [this] { deliverPendingMove(); });
 }
 
 Surface::~Surface() = default;
@@ -194,7 +191,12 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
     pendingRepaint_ += region;
     if (pendingRepaint_.rectCount() > kMaxRepaintRects)
         pendingRepaint_ = QRegion(pendingRepaint_.boundingRect());
-    update(toLogical(region));
+    // A child presented in its window's place is repainted with the window,
+    // at the window's pace.
+    if (windowPresenter_ && !isWindow() && !internalWinId())
+        window()->update(toLogical(region).translated(mapTo(window(), QPoint(0, 0))));
+    else
+        update(toLogical(region));
 }
 
 void Surface::setPresenter(std::function<void(const QRegion &)> presenter)
@@ -232,6 +234,12 @@ void Surface::setPicture(const Picture &pictureIn)
     scheduleRepaint(buffers_.setPicture(picture, size, resizes));
     if (resizes)
         setDeviceSize(picture.size());
+}
+
+void Surface::releasePictures()
+{
+    buffers_.release();
+    pendingRepaint_ = QRegion();
 }
 
 Picture Surface::Image() const

@@ -5,10 +5,8 @@
 #include "platform/raster.h"
 #include "platform/surface_buffers.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -131,6 +129,11 @@ public:
     Picture picture() const { return Image(); }
     void setPicture(const Picture &picture);
     Picture Image() const;
+    // For a surface nobody sees until it is given a picture again: its
+    // pictures (a whole screen of memory each for one that covers it) are
+    // given back now. Until then it holds its background, made when next
+    // needed.
+    void releasePictures();
     // What the surface shows right now (persistent image plus screen drawing).
     QImage screenImage() const;
 
@@ -143,9 +146,9 @@ public:
     bool presentsDirectly() const { return windowPresenter_ != nullptr; }
 
     // For a surface whose move handler leaves what the last move alone
-    // decides (it redraws from scratch wherever the pointer is now): moves
-    // that come faster than the display shows them are handed on as one,
-    // the latest, at the end of the frame; the first move after a pause at
+    // decides (it redraws from scratch wherever the pointer is now): while
+    // the window holds back a frame, moves are handed on as one, the
+    // latest, at that frame's end, just before it goes out; otherwise at
     // once. Every press, release and double click first hands on the move
     // before it, so the handlers see the moves in order. Off by default: a
     // freehand line needs every point.
@@ -202,6 +205,8 @@ public:
     // What the window system repainted, in logical pixels: shows the
     // persistent image.
     void windowExposed(const QRegion &region) { restore(toDevice(region)); }
+    // Test access: whether the surface holds a persistent image now.
+    bool holdsPicture() const { return buffers_.hasImage(); }
     // Test access: whether the persistent and screen images agree as they
     // must (SurfaceBuffers::consistent).
     bool buffersConsistent() const { return buffers_.consistent(); }
@@ -210,7 +215,8 @@ private:
     // Painting without the toolkit's buffer: the device pixels of `logical`
     // go to the screen, children drawn over them.
     void presentRegion(const QRegion &logical);
-    void presentChild(QWidget *child, const QImage &shown, const QRegion &device);
+    void presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
+                      QWidget *target, QPoint origin);
     void watchChildPainting(QWidget *child);
 
     // The buffer this window paints into, when it holds the window's pixels
@@ -261,7 +267,8 @@ private:
     // Given exactly, while the widget keeps the logical size it rounds to.
     QSize deviceSize_;
 
-    // Coalesced moves: the one held back, and when the last went on.
+    // Coalesced moves: the one held back, and whether the frame's end will
+    // hand it on.
     struct PointerMove
     {
         int button, shift;
@@ -269,8 +276,7 @@ private:
     };
     bool coalescesMoves_ = false;
     std::optional<PointerMove> pendingMove_;
-    QTimer moveTimer_;
-    QElapsedTimer lastMove_;
+    bool moveDeferred_ = false;
 
     SurfaceBuffers buffers_;
     QRegion pendingRepaint_;

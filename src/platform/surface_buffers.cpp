@@ -173,6 +173,17 @@ QRegion SurfaceBuffers::clear()
     return replace(blank(persistent_.size()), before);
 }
 
+void SurfaceBuffers::release()
+{
+    persistent_ = QImage();
+    screen_ = QImage();
+    divergence_ = TileMask();
+    stale_ = QRegion();
+    sourceKey_ = 0;
+    sinceSource_ = QRegion();
+    checkInvariant();
+}
+
 QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool takesPictureSize)
 {
     const qint64 key = pictureIn.cacheKey();

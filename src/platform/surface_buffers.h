@@ -77,6 +77,9 @@ public:
     [[nodiscard]] QRegion replace(const QImage &image);
     // The persistent image becomes the background colour, shown everywhere.
     [[nodiscard]] QRegion clear();
+    // Gives both images back: until something next needs the persistent
+    // image there is none, and a new one starts as the background.
+    void release();
     // Assigns a picture. `takesPictureSize`: the surface is about to take the
     // picture's size (AutoSize). A later version of the picture shown now is
     // copied only where the versions differ.

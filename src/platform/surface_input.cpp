@@ -8,8 +8,6 @@
 
 #include <QMouseEvent>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -67,12 +65,10 @@ void Surface::setCoalescesMoves(bool on)
 
 void Surface::deliverPendingMove()
 {
-    moveTimer_.stop();
     if (!pendingMove_)
         return;
     const PointerMove m = *pendingMove_;
     pendingMove_.reset();
-    lastMove_.start();
     MouseMove(m.button, m.shift, m.x, m.y);
 }
 
@@ -94,16 +90,14 @@ void Surface::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     pendingMove_ = move;
-    if (moveTimer_.isActive())
+    if (moveDeferred_)
         return; // the frame's end hands on the latest
-    const qint64 interval = std::chrono::nanoseconds(frameInterval(window())).count();
-    const qint64 since = lastMove_.isValid() ? lastMove_.nsecsElapsed() : interval;
-    if (since >= interval) {
+    moveDeferred_ = deferToFrameEnd(window(), this, [this] {
+        moveDeferred_ = false;
         deliverPendingMove();
-        return;
-    }
-    // Rounded up: never two moves handed on within one frame.
-    moveTimer_.start(int(std::max<qint64>((interval - since + 999'999) / 1'000'000, 1)));
+    });
+    if (!moveDeferred_)
+        deliverPendingMove(); // nothing held: what it draws goes out at once
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent *event)

@@ -10,6 +10,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -46,70 +49,119 @@ QPaintEngine *Surface::paintEngine() const
 
 void Surface::presentRegion(const QRegion &logical)
 {
-    const QImage shown = screenImage();
     QRegion device;
     for (const QRect &r : logical)
         device += toDevice(QRegion(r)).boundingRect();
-    // Child controls are drawn over the picture where they are.
+    // A child surface without a native window of its own goes into its
+    // window's, at its place there, as far as its parent shows it.
+    QWidget *target = this;
+    QPoint origin;
+    if (!isWindow() && !internalWinId()) {
+        target = window();
+        const QPoint at = mapTo(target, QPoint(0, 0));
+        origin = QPoint(int(std::lround(at.x() * scale())), int(std::lround(at.y() * scale())));
+        const QRect parentArea(mapFromParent(QPoint(0, 0)), parentWidget()->size());
+        device &= toDevice(QRegion(parentArea)).boundingRect();
+    }
+    // Child controls are drawn over the picture where they are, each where
+    // no later (higher) one covers it.
     QRegion underChildren;
-    QList<QWidget *> over;
-    for (QObject *object : children()) {
-        auto *child = qobject_cast<QWidget *>(object);
+    QList<std::pair<QWidget *, QRegion>> over;
+    QList<Surface *> surfaces;
+    const QObjectList kids = children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(*it);
         if (!child || child->isWindow() || !child->isVisible())
             continue;
-        const QRect place = toDevice(QRegion(child->geometry())).boundingRect();
-        if (!device.intersects(place))
-            continue;
+        const QRegion place = toDevice(QRegion(child->geometry())).boundingRect();
+        const QRegion visible = device.intersected(place).subtracted(underChildren);
         underChildren += place;
-        const auto *surface = qobject_cast<Surface *>(child);
-        if (!surface || !surface->presentsDirectly())
-            over.append(child); // else it presents itself
+        if (visible.isEmpty())
+            continue;
+        auto *surface = qobject_cast<Surface *>(child);
+        if (surface && surface->presentsDirectly()) {
+            surfaces.append(surface);
+            continue;
+        }
+        // A control holding surfaces of its own (a picture box's border
+        // around its client area) is drawn where they leave it uncovered.
+        QRegion uncovered = visible;
+        for (Surface *inner : child->findChildren<Surface *>(Qt::FindDirectChildrenOnly)) {
+            if (!inner->isVisible() || !inner->presentsDirectly())
+                continue;
+            const QPoint at = inner->mapTo(this, QPoint(0, 0));
+            uncovered -= toDevice(QRegion(QRect(at, inner->size()))).boundingRect();
+            surfaces.append(inner);
+        }
+        if (!uncovered.isEmpty())
+            over.append({child, uncovered});
     }
-    const QRegion picture = device.intersected(shown.rect());
-    windowPresenter_->present(this, shown, picture.subtracted(underChildren));
-    windowPresenter_->fill(this, device.subtracted(QRegion(shown.rect())).subtracted(underChildren),
-                     toQColor(backColor_).rgb());
-    for (QWidget *child : std::as_const(over))
-        presentChild(child, shown, device);
+    // A surface its children cover whole (a window holding one picture
+    // box) never needs pictures of its own.
+    const QRegion own = device.subtracted(underChildren);
+    QImage shown;
+    if (!own.isEmpty() || !over.isEmpty())
+        shown = screenImage();
+    if (!own.isEmpty()) {
+        windowPresenter_->present(target, shown, own.intersected(shown.rect()).translated(origin),
+                                  origin);
+        windowPresenter_->fill(target, own.subtracted(QRegion(shown.rect())).translated(origin),
+                               toQColor(backColor_).rgb());
+    }
+    for (const auto &[child, visible] : std::as_const(over))
+        presentChild(child, shown, visible, target, origin);
+    for (Surface *surface : std::as_const(surfaces))
+        surface->presentRegion(toLogical(device).translated(-surface->mapTo(this, QPoint(0, 0))));
     pendingRepaint_ -= device;
 }
 
-void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &device)
+void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
+                           QWidget *target, QPoint origin)
 {
-    // The child is drawn whole, over what the surface shows behind it, in
-    // a picture of its own place; only the damaged part of it goes out.
+    // The child is drawn over what the surface shows behind it, one damaged
+    // rectangle at a time, in a picture of that rectangle.
+    const double s = scale();
     const QRect place = toDevice(QRegion(child->geometry())).boundingRect();
-    QImage composed(place.size(), SurfaceBuffers::kFormat);
-    composed.fill(toQColor(backColor_));
-    {
-        QPainter p(&composed);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPoint(0, 0), shown, place);
-        // The toolkit would fill the background of a child painting on the
-        // screen even where it is transparent; it is filled here instead,
-        // where the child asks for it.
-        if (child->autoFillBackground())
-            p.fillRect(composed.rect(), child->palette().brush(child->backgroundRole()));
-    }
-    composed.setDevicePixelRatio(scale());
-    renderingChild_ = child;
-    child->render(&composed, QPoint(), QRegion(), QWidget::DrawChildren);
-    renderingChild_ = nullptr;
-    // A child of a window presented directly has a native window of its
-    // own, above the surface's: the child's part goes there.
-    if (child->internalWinId()) {
-        windowPresenter_->present(child, composed,
-                            device.intersected(place).translated(-place.topLeft()));
-    } else {
-        windowPresenter_->present(this, composed, device.intersected(place), place.topLeft());
+    for (const QRect &area : visible) {
+        QImage composed(area.size(), SurfaceBuffers::kFormat);
+        composed.fill(toQColor(backColor_));
+        {
+            QPainter p(&composed);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, 0), shown, area);
+            // The toolkit would fill the background of a child painting on
+            // the screen even where it is transparent; it is filled here
+            // instead, where the child asks for it.
+            if (child->autoFillBackground())
+                p.fillRect(composed.rect(), child->palette().brush(child->backgroundRole()));
+        }
+        composed.setDevicePixelRatio(s);
+        const QPoint from = area.topLeft() - place.topLeft(); // device pixels in the child
+        const QPoint logicalFrom(int(std::lround(from.x() / s)), int(std::lround(from.y() / s)));
+        renderingChild_ = child;
+        child->render(&composed, -logicalFrom,
+                      QRegion(QRect(logicalFrom, QSize(int(std::ceil(area.width() / s)) + 1,
+                                                         int(std::ceil(area.height() / s)) + 1))),
+                      QWidget::DrawChildren);
+        renderingChild_ = nullptr;
+        // A child with a native window of its own lies above the surface's:
+        // its part goes there.
+        if (child->internalWinId())
+            windowPresenter_->present(child, composed, QRegion(composed.rect()), from);
+        else
+            windowPresenter_->present(target, composed, QRegion(area.translated(origin)),
+                                      area.topLeft() + origin);
     }
 }
 
 void Surface::watchChildPainting(QWidget *child)
 {
-    // A child surface with a native window of its own presents itself
-    // into it the same way.
-    if (auto *surface = qobject_cast<Surface *>(child); surface && child->internalWinId()) {
+    // The toolkit leaves out of a window's repaint whatever opaque children
+    // cover; here the window draws them itself.
+    child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // A child surface presents itself the same way, into its native
+    // window if it has one, else at its place in the window's.
+    if (auto *surface = qobject_cast<Surface *>(child)) {
         surface->windowPresenter_ = windowPresenter_;
         for (QObject *grandchild : surface->children()) {
             if (grandchild->isWidgetType())
@@ -117,6 +169,8 @@ void Surface::watchChildPainting(QWidget *child)
         }
         return;
     }
+    for (Surface *inner : child->findChildren<Surface *>(Qt::FindDirectChildrenOnly))
+        watchChildPainting(inner);
     // A child cannot paint itself without the window's buffer; what it
     // asks to repaint is repainted through this surface instead. Its own
     // request still runs, so that the toolkit counts it as done and sends

@@ -47,6 +47,9 @@ Form1A::Form1A()
     picView->onMouseDown = [this](int b, int s, float x, float y) { picView_MouseDown(b, s, x, y); };
     picView->onMouseMove = [this](int b, int s, float x, float y) { picView_MouseMove(b, s, x, y); };
     picView->onMouseUp = [this](int b, int s, float x, float y) { picView_MouseUp(b, s, x, y); };
+    // The window covers the screen: shown straight from picView's picture,
+    // it needs no second full-screen copy in a window buffer.
+    presentDirectly();
 }
 
 void Form1A::Load()
@@ -59,4 +62,17 @@ void Form1A::showEvent(QShowEvent *event)
 {
     platform::coverScreen(this);
     platform::Surface::showEvent(event);
+}
+
+void Form1A::hideEvent(QHideEvent *event)
+{
+    // Hidden, the window shows nothing until the save tool shows it again,
+    // and that captures afresh into picImage and picView first: their
+    // pictures (two screens of memory) are given back meanwhile. Minimised
+    // by a window manager, it keeps them.
+    if (isHidden()) {
+        picImage->releasePictures();
+        picView->releasePictures();
+    }
+    platform::Surface::hideEvent(event);
 }

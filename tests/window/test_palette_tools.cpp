@@ -6,6 +6,7 @@
 #include "support/fresh_program.h"
 
 #include "platform/colour.h"
+#include "selection/capture_screen.h"
 
 #include <QPointer>
 
@@ -182,6 +183,39 @@ TEST_F(PaletteTools, SelectionWindowStaysOnlyWithTheSaveTool)
 
     palette().Option4->setValue(true);
     EXPECT_TRUE(processEventsUntil([&] { return !selection.isVisible(); }));
+}
+
+TEST_F(PaletteTools, HiddenSelectionWindowGivesItsPicturesBackUntilTheNextCapture)
+{
+    using LineMode = platform::Surface::LineMode;
+    Form1A &selection = app::form1A();
+    palette().Option13->setValue(true);
+    CaptureScreen({selection.picImage, selection.picView});
+    selection.show();
+    processEventsFor(20);
+    // A frame on what the user sees, a hole in the working picture, and a
+    // lifted rectangle.
+    selection.picView->Line(10, 10, 40, 30, {}, LineMode::Box);
+    selection.picImage->Line(50, 50, 60, 60, 0x000000FFu, LineMode::FilledBox);
+    selection.picSelect->Move(0, 0, 8, 8);
+    selection.picSelect->PaintPicture(selection.picImage->Image(), 0, 0, 8, 8, 50, 50, 8, 8);
+    const QImage lifted = selection.picSelect->Image();
+
+    selection.hide();
+    EXPECT_FALSE(selection.picImage->holdsPicture());
+    EXPECT_FALSE(selection.picView->holdsPicture());
+    // The lifted rectangle is what the save dialog writes: it stays.
+    EXPECT_EQ(selection.picSelect->Image(), lifted);
+
+    // The save tool captures afresh before the window shows again: both
+    // pictures are the screen, exactly.
+    CaptureScreen({selection.picImage, selection.picView});
+    selection.show();
+    processEventsFor(20);
+    const QImage desktop = desktopPicture();
+    EXPECT_EQ(selection.picImage->Image().convertToFormat(QImage::Format_RGB32), desktop);
+    EXPECT_EQ(selection.picView->Image().convertToFormat(QImage::Format_RGB32), desktop);
+    EXPECT_TRUE(selection.picView->buffersConsistent());
 }
 
 TEST_F(PaletteTools, FirstBubbleButtonDrawsTheCornerCircle)

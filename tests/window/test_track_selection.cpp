@@ -477,6 +477,9 @@ TEST(SelectionWindow, MovesFasterThanTheDisplayEndAsIfEachWereHandled)
                          Qt::MouseButtons held) {
             QMouseEvent e(type, at, f.picView->mapToGlobal(at), button, held, Qt::NoModifier);
             QApplication::sendEvent(f.picView, &e);
+            // What the event loop does between two events: the window
+            // hears that it changed.
+            QCoreApplication::sendPostedEvents();
         };
         // A band drawn out over 40 moves, lifted, dragged over 40 more,
         // then dropped by a press outside, and a new band begun.
@@ -513,9 +516,9 @@ TEST(SelectionWindow, MovesFasterThanTheDisplayEndAsIfEachWereHandled)
     EXPECT_EQ(coalesced.sel, each.sel);
 }
 
-// Coalescing keeps the order of events: the first move after a pause goes
-// on at once, the latest of those that follow goes on before the next press
-// or release, or at the frame's end.
+// Coalescing keeps the order of events: a move goes on at once while the
+// window holds back no frame; while it does, the latest move goes on before
+// the next press or release, or at the frame's end.
 TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
 {
     app::destroyAll();
@@ -526,29 +529,42 @@ TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
     QCoreApplication::processEvents();
     waitOneFrame(f);
     std::vector<std::pair<char, float>> log;
-    f.picView->onMouseDown = [&log](int, int, float x, float) { log.push_back({'d', x}); };
-    f.picView->onMouseMove = [&log](int, int, float x, float) { log.push_back({'m', x}); };
-    f.picView->onMouseUp = [&log](int, int, float x, float) { log.push_back({'u', x}); };
+    // Each handler draws a dot, as the real ones draw.
+    auto note = [&log, &f](char what, float x) {
+        log.push_back({what, x});
+        f.picView->PSet(x, 5);
+    };
+    f.picView->onMouseDown = [note](int, int, float x, float) { note('d', x); };
+    f.picView->onMouseMove = [note](int, int, float x, float) { note('m', x); };
+    f.picView->onMouseUp = [note](int, int, float x, float) { note('u', x); };
     auto send = [&f](QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons held) {
         const QPointF at(x, 10);
         QMouseEvent e(type, at, f.picView->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(f.picView, &e);
+        QCoreApplication::sendPostedEvents();
     };
+    using Log = std::vector<std::pair<char, float>>;
+    waitOneFrame(f); // a pause: nothing was shown for a whole frame
+    // The first change after a pause goes out at once; the next one, within
+    // the same frame, starts a frame held back.
     send(QEvent::MouseMove, 1, Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseMove, 2, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}}));
     send(QEvent::MouseMove, 3, Qt::NoButton, Qt::NoButton);
-    using Log = std::vector<std::pair<char, float>>;
-    EXPECT_EQ(log, (Log{{'m', 1}}));
-    send(QEvent::MouseButtonPress, 4, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 3}, {'d', 4}}));
-    send(QEvent::MouseMove, 5, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 4, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}})) << "moves within a held frame wait";
+    send(QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}, {'m', 4}, {'d', 5}}));
     send(QEvent::MouseMove, 6, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, 7, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 3}, {'d', 4}, {'m', 6}, {'u', 7}}));
-    send(QEvent::MouseMove, 8, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(log.size(), 5u) << "a move within the frame of the last one waits";
+    send(QEvent::MouseMove, 7, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 8, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}, {'m', 4}, {'d', 5}, {'m', 7}, {'u', 8}}));
+    send(QEvent::MouseMove, 9, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(log.size(), 6u) << "a move within a held frame waits";
     waitOneFrame(f);
-    EXPECT_EQ(log.back(), std::make_pair('m', 8.0f));
+    EXPECT_EQ(log.back(), std::make_pair('m', 9.0f)) << "the frame's end hands it on";
+    EXPECT_EQ(f.picView->screenImage().pixel(9, 5) | 0xFF000000u, qRgb(0, 0, 0))
+        << "what it drew is shown with that frame";
     app::destroyAll();
     Module1::Reset();
     platform::setScreenGrabber({});
