@@ -259,7 +259,10 @@ class WaylandSession(harness.Lifetime):
     def as_user(self, cmd):
         if os.geteuid() != 0:
             return list(cmd)
+        # A change of user clears the signal a child gets when the test
+        # dies (see harness._die_with_parent): setpriv sets it again.
         return ["setpriv", "--reuid=%d" % self.uid, "--regid=%d" % self.gid, "--clear-groups",
+                "--pdeathsig=SIGKILL",
                 *cmd]
 
     def _path(self, name):
