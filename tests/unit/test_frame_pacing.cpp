@@ -136,8 +136,9 @@ TEST_F(FramePacing, ARepaintWithinAFrameWaitsForItsEnd)
     ASSERT_EQ(w.paints, 1);
     w.repaint(QRect(40, 40, 2, 2));
     // Unless the machine stalled this thread for a whole frame just now.
-    if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame)
+    if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame) {
         EXPECT_EQ(w.paints, 1);
+    }
     runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
     EXPECT_EQ(w.paints, 2);
     EXPECT_TRUE(w.painted.contains(QPoint(41, 41)));
