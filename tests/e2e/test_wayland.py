@@ -127,6 +127,23 @@ def run_save(test, s, path):
     s.wait_message_box()
     s.key("Return")
     test.assertTrue(program.running())
+    # The box over the full-screen host may not have the keyboard: its one
+    # button, across the middle of its lower part, closes it too.
+    box = next((w[1] for w in s.windows() if w[0] != "Torvelin"
+                and w[0].strip() in ("", "TORVELIN", "— TORVELIN")), None)
+    if box:
+        s.click(box[0] + box[2] // 2, box[1] + box[3] * 7 // 10)
+    # The selection window gone, the canvas below it is back as it was and
+    # takes a second stroke (only the palette may look otherwise).
+    time.sleep(0.5)
+    second = (1190, 790, 1410, 860)
+    s.drag([(1200, 800), (1300, 820), (1400, 850)])
+
+    def canvas_back():
+        shot = s.screenshot()
+        return (same_outside(shot, on_screen, [palette_frame(s.scale), second]) is None
+                and differences(shot, on_screen, second) is not None)
+    wait_until(canvas_back, 10, "the canvas again after the selection window")
     with Image.open(path) as saved:
         test.assertEqual(saved.format, "BMP")
         test.assertEqual(saved.size, expected.size)

@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -173,6 +174,23 @@ std::unique_ptr<Buffer> newBuffer(const QSize &size)
 
 } // namespace
 
+class CoverLayer;
+
+namespace {
+
+// Every layer alive, to find the ones a layer above hides.
+std::vector<CoverLayer *> &allLayers()
+{
+    static std::vector<CoverLayer *> layers;
+    return layers;
+}
+
+// Each placement of a layer on top of its siblings takes the next number:
+// the highest is the top one.
+quint64 nextPlacement = 0;
+
+} // namespace
+
 class CoverLayer : public QObject
 {
 public:
@@ -196,11 +214,16 @@ public:
         // address): the layer goes with the old one.
         onEvents(host, {QEvent::Hide}, this, [this](QEvent *) { destroySurface(); });
         surface->setPresenter([this](const QRegion &device) { changed(device); });
+        allLayers().push_back(this);
     }
 
     // Goes with its surface (it is a child of it), which then no longer
     // calls it.
-    ~CoverLayer() override { destroySurface(); }
+    ~CoverLayer() override
+    {
+        std::erase(allLayers(), this);
+        destroySurface();
+    }
 
     void changed(const QRegion &device)
     {
@@ -214,7 +237,9 @@ public:
     {
         if (sub_ && parent_) {
             wl_subsurface_place_below(sub_, parent_);
+            placement_ = ++nextPlacement;
             commitParent();
+            restack();
         }
     }
 
@@ -235,7 +260,7 @@ private:
 
     void present()
     {
-        if (!surface_->isVisible() || !host_->isVisible() || damage_.isEmpty())
+        if (covered_ || !surface_->isVisible() || !host_->isVisible() || damage_.isEmpty())
             return;
         // The host's surface not made yet, or every buffer still with the
         // compositor: the next frame tries again.
@@ -265,6 +290,56 @@ private:
         b->busy = true;
         damage_ = QRegion();
         wl_display_flush(g->display);
+        if (!mapped_) {
+            mapped_ = true;
+            restack();
+        }
+    }
+
+    // Whether this layer, shown, hides all of `other` (both start at the
+    // host's origin).
+    bool hides(const CoverLayer &other) const
+    {
+        // One not placed yet goes on top when it first shows.
+        if (!mapped_ || !other.wl_ || host_ != other.host_ || placement_ <= other.placement_)
+            return false;
+        const QSize mine = surface_->deviceSize();
+        const QSize theirs = other.surface_->deviceSize();
+        return mine.width() >= theirs.width() && mine.height() >= theirs.height();
+    }
+
+    // A layer wholly hidden under another still costs the compositor its
+    // share of every frame it draws there (a rubber band over the
+    // selection window redraws the canvas below it too): it goes off the
+    // screen while hidden, and comes back, up to date, before the one
+    // above leaves.
+    void restack()
+    {
+        for (CoverLayer *lower : allLayers()) {
+            const bool hidden = std::any_of(allLayers().begin(), allLayers().end(),
+                                            [&](CoverLayer *upper) { return upper->hides(*lower); });
+            lower->setCovered(hidden);
+        }
+    }
+
+    void setCovered(bool covered)
+    {
+        if (covered == covered_)
+            return;
+        covered_ = covered;
+        if (covered) {
+            if (wl_ && mapped_) {
+                wl_surface_attach(wl_, nullptr, 0, 0);
+                wl_surface_commit(wl_);
+                wl_display_flush(globals()->display);
+            }
+            mapped_ = false;
+            return;
+        }
+        // At once: the layer above is about to go.
+        damage_ += QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
+        frameEnd_.stop();
+        present();
     }
 
     void copyStale(Buffer &b, const QImage &picture)
@@ -322,6 +397,7 @@ private:
         wl_ = wl_compositor_create_surface(g->compositor);
         sub_ = wl_subcompositor_get_subsurface(g->subcompositor, wl_, parent_);
         wl_subsurface_place_below(sub_, parent_);
+        placement_ = ++nextPlacement;
         wl_subsurface_set_desync(sub_);
         // The host above takes every input: the layer takes none.
         wl_region *none = wl_compositor_create_region(g->compositor);
@@ -341,6 +417,10 @@ private:
 
     void unmap()
     {
+        const bool wasShown = mapped_;
+        mapped_ = false;
+        if (wasShown)
+            restack(); // the layers below first, so that none of the screen goes bare
         if (wl_) {
             wl_surface_attach(wl_, nullptr, 0, 0);
             wl_surface_commit(wl_);
@@ -361,6 +441,10 @@ private:
         sub_ = nullptr;
         wl_ = nullptr;
         parent_ = nullptr;
+        if (mapped_) {
+            mapped_ = false;
+            restack();
+        }
     }
 
     Surface *surface_; // our parent
@@ -372,6 +456,9 @@ private:
     QRegion damage_;
     QTimer frameEnd_;
     QElapsedTimer last_;
+    quint64 placement_ = 0;
+    bool mapped_ = false;  // a buffer of ours is on the screen
+    bool covered_ = false; // wholly under a layer above
 };
 
 namespace {
