@@ -23,10 +23,13 @@ struct Registry
     std::map<const void *, Segment> segments;
 };
 
+// Never destroyed: pictures held by other statics are released at the
+// program's very end, in an order no one controls, and each one still
+// looks itself up here.
 Registry &registry()
 {
-    static Registry r;
-    return r;
+    static Registry *const r = new Registry;
+    return *r;
 }
 
 // Set by the handler while an attachment is checked.
