@@ -83,6 +83,7 @@ set(TORVELIN_SOURCES
   platform/raster.cpp
   platform/raster.h
   platform/raster_circles.cpp
+  platform/raster_copies.cpp
   platform/rounding.h
   platform/screen_capture.cpp
   platform/screen_capture.h

@@ -34,6 +34,10 @@ private:
     double stretch_ = 1;
 };
 
+// Every damage rectangle of a long shape covers at most this many steps
+// (rows, or steps along a line): the target is cut after each such run.
+constexpr int kChunk = 64;
+
 // An RGB32 image being drawn on. Its pixels are fetched (and a shared image
 // detached) only when a pixel is actually written, so a shape that falls
 // wholly outside leaves the picture and its version untouched. Remembers
