@@ -7,6 +7,8 @@ import os
 import tempfile
 import unittest
 
+from PIL import ImageDraw
+
 from harness import Session, main, wait_until, settled_window
 
 TWIPS = 15  # per pixel at 96 dpi
@@ -69,7 +71,8 @@ class NoState(unittest.TestCase):
         seen = {}
 
         s.click(p.x + COMMAND2[0], p.y + COMMAND2[1])
-        seen["colour"] = self.look_at(s, "^Select Color$", expected and expected["colour"])
+        seen["colour"] = self.look_at(s, "^Select Color$", expected and expected["colour"],
+                                      p.frame)
         s.key("alt+a")  # Add to Custom Colors
         s.key("Return")
         s.wait_no_window("^Select Color$")
@@ -81,7 +84,7 @@ class NoState(unittest.TestCase):
         d = wait_until(lambda: s.geometry(dialog) if s.is_viewable(dialog) else None, 10,
                        "the save dialog mapped")
         s.click(d.x + BROWSE[0], d.y + BROWSE[1])
-        seen["file"] = self.look_at(s, "^Save As$", expected and expected["file"])
+        seen["file"] = self.look_at(s, "^Save As$", expected and expected["file"], p.frame)
         s.key("ctrl+a")
         s.type_text(picked)
         s.key("Return")
@@ -94,11 +97,14 @@ class NoState(unittest.TestCase):
         self.assertFalse(os.path.exists(picked), "browsing wrote a file")
         return seen
 
-    def look_at(self, s, title, expected):
+    def look_at(self, s, title, expected, palette):
         """The chooser's window as it first shows. With `expected`, waits
-        until it looks exactly so (a text cursor blinks meanwhile)."""
+        until it looks exactly so (a text cursor blinks meanwhile). The
+        palette stays on top: where it lies over the chooser (`palette`, its
+        frame on the screen) in this run or the first, it is left out."""
         window, _ = settled_window(s, title)
         g = s.geometry(window)
+        over = tuple(v - g.box[i % 2] for i, v in enumerate(palette))
 
         def picture():
             return s.screenshot().crop(g.box)
@@ -106,16 +112,26 @@ class NoState(unittest.TestCase):
             # Two looks a cursor blink apart: keep the one that lasts.
             shot = wait_until(lambda: (lambda a, b: a if a.tobytes() == b.tobytes() else None)(
                 picture(), picture()), 10, "the chooser painted")
-            return (g.box, shot)
-        box, shot = expected
+            return (g.box, shot, over)
+        box, shot, first_over = expected
         # Where a window manager puts a dialog can vary from run to run;
         # what it shows may not.
         self.assertEqual((g.width, g.height), (box[2] - box[0], box[3] - box[1]),
                          "%s opened at another size" % title)
-        wait_until(lambda: picture().tobytes() == shot.tobytes(), 5,
+        wanted = without(shot, over, first_over).tobytes()
+        wait_until(lambda: without(picture(), over, first_over).tobytes() == wanted, 5,
                    "%s to open as in the first run" % title)
         return expected
 
+
+def without(picture, *areas):
+    """`picture` with each of `areas` ((l, t, r, b) in its pixels) blacked out."""
+    out = picture.copy()
+    draw = ImageDraw.Draw(out)
+    for left, top, right, bottom in areas:
+        if left < right and top < bottom:
+            draw.rectangle((left, top, right - 1, bottom - 1), fill=(0, 0, 0))
+    return out
 
 if __name__ == "__main__":
     main()
