@@ -44,6 +44,8 @@ void runFor(std::chrono::milliseconds span, const std::function<void()> &each = 
         QApplication::processEvents();
         std::this_thread::sleep_for(1ms);
     }
+    // What fell due during the last sleep runs too.
+    QApplication::processEvents();
 }
 
 class FramePacing : public ::testing::Test {

@@ -31,9 +31,11 @@ void waitOneFrame(QWidget &window)
     const auto frame = platform::frameInterval(&window);
     QElapsedTimer clock;
     clock.start();
+    // Events are handled after the last sleep too: a timer that fell due
+    // while a loaded machine kept this thread asleep still runs.
     do {
-        QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
     } while (std::chrono::nanoseconds(clock.nsecsElapsed()) < frame + std::chrono::milliseconds(5));
 }
 
