@@ -54,8 +54,10 @@ set(TORVELIN_SOURCES
   platform/common_dialog.cpp
   platform/common_dialog.h
   platform/controls.cpp
+  platform/font_preload.cpp
   platform/picture_box_border.cpp
   platform/controls.h
+  platform/font_preload.h
   platform/device_pixels.cpp
   platform/device_pixels.h
   platform/display_check.cpp
