@@ -176,9 +176,13 @@ private:
     // hold them, the toolkit keeps reading as before.
     bool take(xcb_window_t id)
     {
+        // Asked with an error of its own: a window already gone is no error
+        // for the toolkit to report.
+        xcb_generic_error_t *error = nullptr;
         const std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
             xcb_get_window_attributes_reply(toolkit_, xcb_get_window_attributes(toolkit_, id),
-                                            nullptr));
+                                            &error));
+        std::free(error);
         if (!attributes)
             return false;
         const std::uint32_t toolkitMask = attributes->your_event_mask;
