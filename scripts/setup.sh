@@ -15,13 +15,16 @@ BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # Qt 6 with its code generators; Qt's CMake files ask for OpenGL's headers
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  # Xlib, shared memory, damage and regions, monitors; XTest for bench/xtest_drag
+  # Xlib, shared memory, damage and regions, monitors; XTest for bench/xtest_drag;
+  # xcb for the connection the full-screen windows' pointer is read on
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev libxrandr-dev
+  libxcb1-dev
   libgtest-dev libbenchmark-dev
   # Wayland: Qt's platform for it, the client library and the protocol
   # code generator (the wlroots protocols are described in the source tree)
   qt6-wayland libwayland-dev
-  # Qt's handles of its own Wayland objects (the host window's surface)
+  # Qt's handles of its own Wayland objects (the host window's surface) and
+  # its window-system event delivery (pointer events read on the main thread)
   qt6-base-private-dev
   fonts-noto-cjk
 )

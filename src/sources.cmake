@@ -54,8 +54,10 @@ set(TORVELIN_SOURCES
   platform/common_dialog.cpp
   platform/common_dialog.h
   platform/controls.cpp
+  platform/font_preload.cpp
   platform/picture_box_border.cpp
   platform/controls.h
+  platform/font_preload.h
   platform/device_pixels.cpp
   platform/device_pixels.h
   platform/display_check.cpp
@@ -75,6 +77,8 @@ set(TORVELIN_SOURCES
   platform/parallel_copy.cpp
   platform/parallel_copy.h
   platform/picture_history.cpp
+  platform/pointer_reader.cpp
+  platform/pointer_reader.h
   platform/picture_history.h
   platform/qt_screen_source.cpp
   platform/qt_screen_source.h
@@ -123,6 +127,8 @@ set(TORVELIN_SOURCES
   platform/x11/connection.h
   platform/x11/monitors.cpp
   platform/x11/monitors.h
+  platform/x11/pointer_events.cpp
+  platform/x11/pointer_events.h
   platform/x11/resources.cpp
   platform/x11/resources.h
   platform/x11/session.h
@@ -134,6 +140,7 @@ set(TORVELIN_SOURCES
   platform/x11/unchanged_screen.h
   platform/x11/window_hints.cpp
   platform/x11/window_hints.h
+  platform/x11/x11_pointer_reader.cpp
   platform/x11/x11_screen_source.cpp
   platform/x11/x11_window_arrangement.cpp
   platform/x11/x11_window_presenter.cpp

@@ -3,6 +3,7 @@
 #include "app/window_system.h"
 #include "platform/controls.h"
 #include "platform/display_check.h"
+#include "platform/font_preload.h"
 #include "platform/screen_capture.h"
 
 #include <QApplication>
@@ -32,13 +33,17 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, qtArgv);
     // The X server copies the screen while the toolkit and the windows load.
     platform::startEarlyScreenGrab();
+    // The captions' fonts are looked up meanwhile too.
+    platform::installFontSubstitutes();
+    platform::startFontPreload();
     QApplication::setApplicationName(QStringLiteral("torvelin"));
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvelin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin.png")));
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::installFontSubstitutes();
     app::startUp();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    platform::finishFontPreload();
+    return code;
 }

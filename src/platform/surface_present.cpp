@@ -5,6 +5,7 @@
 #include "platform/surface.h"
 
 #include "platform/event_watch.h"
+#include "platform/pointer_reader.h"
 #include "platform/window_buffer.h"
 #include "platform/window_present.h"
 
@@ -37,6 +38,10 @@ void Surface::presentDirectly()
             watchChildPainting(static_cast<QWidget *>(child));
     }
     releaseBuffer(this);
+    // Such a window draws on every pointer move: its moves are read where
+    // they are drawn, without a hop between threads.
+    if (PointerReader *reader = pointerReader())
+        reader->readPointerOf(this);
     update();
 }
 

@@ -43,7 +43,8 @@ void releaseShmPicture(void *picture)
 
 // The X server writes the screen straight into shared memory, which the
 // picture then owns: one copy of the pixels, made by the server.
-QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual, int depth)
+QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                   ServerAttachment attachment)
 {
     auto picture = std::make_unique<ShmPicture>();
     picture->image.reset(XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr,
@@ -64,11 +65,13 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
     // a 4K picture. Claimed here, on several threads, they are ready for it.
     claimPagesInParallel(segment.data(), bytes);
     {
-        const ShmAttachment attached(dpy, &picture->info);
+        ShmAttachment attached(dpy, &picture->info);
         segment.markForRemoval();
         if (!attached.ok()
             || !XShmGetImage(dpy, root, picture->image.get(), area.x(), area.y(), AllPlanes))
             return {};
+        if (attachment == ServerAttachment::UntilClosed)
+            attached.keepForConnection();
     }
     uchar *pixels = reinterpret_cast<uchar *>(segment.data());
     // A window showing the picture can have the server read it from here.
@@ -104,11 +107,12 @@ QImage grabWithGetImage(Display *dpy, Window root, const QRect &area)
 
 } // namespace
 
-QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth)
+QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                ServerAttachment attachment)
 {
     QImage out;
     if (XShmQueryExtension(dpy))
-        out = grabWithShm(dpy, root, area, visual, depth);
+        out = grabWithShm(dpy, root, area, visual, depth, attachment);
     if (out.isNull())
         out = grabWithGetImage(dpy, root, area);
     return out;

@@ -8,9 +8,14 @@
 
 namespace platform::x11 {
 
+// Whether the server stays attached to a picture's shared memory after
+// taking it: until `dpy` closes, or only while it fills it.
+enum class ServerAttachment { WhileTaking, UntilClosed };
+
 // A picture of `area` of the root window `root` (of visual `visual` and
 // depth `depth`), in QImage::Format_RGB32; a null image when the server
 // gives none. Failing requests must be trapped by the caller.
-QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth);
+QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                ServerAttachment attachment = ServerAttachment::WhileTaking);
 
 } // namespace platform::x11

@@ -7,7 +7,9 @@
 // Xlib after Qt: its macros clash with Qt's names.
 #include "platform/x11/unchanged_screen.h"
 #include "platform/x11/area_grab.h"
+#include "platform/x11/connection.h"
 #include "platform/x11/resources.h"
+#include "platform/x11/shared_pictures.h"
 
 namespace platform::x11 {
 
@@ -25,14 +27,13 @@ class EarlyGrab
 public:
     void start()
     {
-        Display *dpy = XOpenDisplay(nullptr);
-        if (!dpy)
-            return;
-        dpy_ = dpy;
+        // The connection is opened on the thread too: its round trips need
+        // not hold up the toolkit's start-up. (The toolkit made Xlib safe
+        // for threads when it started.)
         try {
             thread_ = std::thread([this] { run(); });
         } catch (const std::system_error &) {
-            finish(); // no thread to be had: the first capture takes its picture itself
+            // No thread to be had: the first capture takes its picture itself.
         }
     }
 
@@ -44,6 +45,13 @@ public:
         QImage out;
         if (!picture_.isNull() && area == QRect(QPoint(0, 0), picture_.size()) && unchanged())
             out = picture_;
+        // The program's own connection shows the picture next (the canvas
+        // covers the screen with it). Attached while this connection still
+        // is, the server shares the mapping it has just filled: otherwise
+        // it maps the segment afresh and takes a page fault for every page
+        // it reads, tens of milliseconds for a 4K screen.
+        if (!out.isNull())
+            attachedSegment(x11Display(), out.constBits());
         finish();
         return out;
     }
@@ -58,6 +66,9 @@ public:
 private:
     void run()
     {
+        dpy_ = XOpenDisplay(nullptr);
+        if (!dpy_)
+            return;
         // Watching starts before the copy: whatever is drawn from now on
         // may or may not be in the picture, and then it is not used.
         if (serverCanWatch(dpy_)) {
@@ -75,7 +86,7 @@ private:
         if (!XGetWindowAttributes(dpy_, root, &attr))
             return;
         picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
-                            attr.depth);
+                            attr.depth, ServerAttachment::UntilClosed);
         XSync(dpy_, False);
     }
 

@@ -78,6 +78,10 @@ public:
     ShmAttachment &operator=(const ShmAttachment &) = delete;
 
     bool ok() const { return attached_; }
+    // The server stays attached until the connection closes: another
+    // connection attaching the segment meanwhile shares the server's
+    // mapping of it, pages and all.
+    void keepForConnection() { attached_ = false; }
 
 private:
     Display *dpy_;

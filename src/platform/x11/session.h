@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace platform {
+class PointerReader;
 class ScreenSource;
 class WindowArrangement;
 class WindowPresenter;
@@ -33,5 +34,12 @@ std::unique_ptr<WindowArrangement> makeWindowArrangement();
 // pictures in shared memory where they are; null unless the program's
 // windows live on an X server.
 std::unique_ptr<WindowPresenter> makeWindowPresenter();
+
+// Reads the pointer input of the windows that ask for it on the main thread,
+// over a connection of its own; owned by the application object. Null unless
+// the program's windows live on an X server and the toolkit reads core
+// pointer events there (with XInput 2 it reads another kind, which a
+// selection of core events cannot take over).
+PointerReader *makePointerReader();
 
 } // namespace platform::x11
