@@ -27,14 +27,13 @@ class EarlyGrab
 public:
     void start()
     {
-        Display *dpy = XOpenDisplay(nullptr);
-        if (!dpy)
-            return;
-        dpy_ = dpy;
+        // The connection is opened on the thread too: its round trips need
+        // not hold up the toolkit's start-up. (The toolkit made Xlib safe
+        // for threads when it started.)
         try {
             thread_ = std::thread([this] { run(); });
         } catch (const std::system_error &) {
-            finish(); // no thread to be had: the first capture takes its picture itself
+            // No thread to be had: the first capture takes its picture itself.
         }
     }
 
@@ -67,6 +66,9 @@ public:
 private:
     void run()
     {
+        dpy_ = XOpenDisplay(nullptr);
+        if (!dpy_)
+            return;
         // Watching starts before the copy: whatever is drawn from now on
         // may or may not be in the picture, and then it is not used.
         if (serverCanWatch(dpy_)) {
