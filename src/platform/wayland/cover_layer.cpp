@@ -97,6 +97,11 @@ public:
     // into this one.
     void release(Surface *child) { children_->release(child); }
 
+    void drawChildren(QImage &target)
+    {
+        children_->drawOver(surface_->screenImage(), target, QRegion(target.rect()));
+    }
+
     void raise()
     {
         if (sub_ && parent_) {
@@ -372,6 +377,12 @@ void raiseLayer(Surface *surface)
 {
     if (CoverLayer *layer = layerOf(surface))
         layer->raise();
+}
+
+void drawLayerChildren(Surface *surface, QImage &target)
+{
+    if (CoverLayer *layer = layerOf(surface))
+        layer->drawChildren(target);
 }
 
 } // namespace platform::host

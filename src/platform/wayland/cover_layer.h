@@ -3,6 +3,7 @@
 
 #include <memory>
 
+class QImage;
 class QWidget;
 
 namespace platform {
@@ -34,5 +35,9 @@ bool onLayer(Surface *surface);
 
 // Raises the surface's layer above the other layers (still below the host).
 void raiseLayer(Surface *surface);
+
+// Draws the child controls the surface's layer shows over its picture into
+// `target` (the surface's device pixels, its picture already in place).
+void drawLayerChildren(Surface *surface, QImage &target);
 
 } // namespace platform::host

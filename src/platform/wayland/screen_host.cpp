@@ -258,21 +258,25 @@ QImage picture(QScreen *screen)
     const QImage over = host->grab().toImage();
     QImage shown(over.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
-    {
-        QPainter p(&shown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const auto &c : state().covers) {
-            if (!c || !c->isVisible())
+    for (const auto &c : state().covers) {
+        if (!c || !c->isVisible())
+            continue;
+        for (Surface *surface : layered(c)) {
+            if (!surface->isVisible() || !onLayer(surface))
                 continue;
-            for (Surface *surface : layered(c)) {
-                if (!surface->isVisible() || !onLayer(surface))
-                    continue;
-                QImage pixels = surface->screenImage(); // device pixels, one for one
-                pixels.setDevicePixelRatio(1);
+            QImage pixels = surface->screenImage(); // device pixels, one for one
+            pixels.setDevicePixelRatio(1);
+            {
+                QPainter p(&shown);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
                 p.drawImage(QPoint(0, 0), pixels);
             }
+            // Its controls (the text on the canvas) the layer draws over it.
+            drawLayerChildren(surface, shown);
         }
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    {
+        QPainter p(&shown);
         QImage top = over;
         top.setDevicePixelRatio(1);
         p.drawImage(QPoint(0, 0), top);
