@@ -26,9 +26,9 @@ SAVE_TOOL = ((5745 + 465 / 2) / TWIPS, (300 + 255 / 2) / TWIPS)  # 保存
 # The toolkit's thread that reads its X connection.
 READER_THREAD = "QXcbEventQueue"
 MOVES = 150
-# Wake-ups of the reader that a drag may cost besides its moves: the
-# crossing into the window, the press's focus change.
-SPARE_WAKEUPS = MOVES // 5
+# Wake-ups of the reader that the moves may cost all told (with the toolkit
+# reading them, each move wakes it).
+SPARE_WAKEUPS = MOVES // 10
 
 SCREENS = [False, True]  # window manager or not
 
@@ -121,17 +121,19 @@ class PointerInput(unittest.TestCase):
 
     def drag_quietly(self, s, program, points, where, release):
         """Drags through `points` with the first button, counting the toolkit
-        reader's wake-ups from the press to the last move (or release)."""
-        s.move(*points[0])
-        time.sleep(0.3)
+        reader's wake-ups over the moves. The press comes first, on its own:
+        what it sets off (the window manager's focus change, the palette
+        raised over the canvas) is the toolkit's to read."""
+        s.press(*points[0])
+        time.sleep(0.5)
         before = wakeups(program.pid, READER_THREAD)
-        chain = ["mousedown", 1]
+        chain = []
         for x, y in points[1:]:
             chain += ["sleep", 0.005, "mousemove", x, y]
-        if release:
-            chain += ["mouseup", 1]
         s.xdotool(*chain)
         woken = wakeups(program.pid, READER_THREAD) - before
+        if release:
+            s.release(*points[-1])
         self.assertLess(woken, SPARE_WAKEUPS, "the toolkit's reader woke %d times for %d moves "
                         "on %s" % (woken, MOVES, where))
 
