@@ -150,6 +150,10 @@ set(TORVELIN_SOURCES
   # platform/wayland/: everything that speaks to a Wayland compositor
   platform/wayland/cover_layer.cpp
   platform/wayland/cover_layer.h
+  platform/wayland/layer_buffers.cpp
+  platform/wayland/layer_buffers.h
+  platform/wayland/layer_children.cpp
+  platform/wayland/layer_children.h
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
   platform/wayland/kwin_source.cpp

@@ -202,6 +202,10 @@ void Surface::scheduleRepaint(const QRegion &regionIn)
 void Surface::setPresenter(std::function<void(const QRegion &)> presenter)
 {
     presenter_ = std::move(presenter);
+    // Painted on the screen (by the presenter), the surface hears of every
+    // area the toolkit would repaint of it, children moving off it
+    // included, and the window's buffer is not repainted for it.
+    setAttribute(Qt::WA_PaintOnScreen, bool(presenter_));
     if (!presenter_)
         update();
 }

@@ -47,9 +47,11 @@ void Surface::presentDirectly()
 
 QPaintEngine *Surface::paintEngine() const
 {
-    // A child of a window presented directly is asked too, and has none.
-    return windowPresenter_ || window()->testAttribute(Qt::WA_PaintOnScreen) ? nullptr
-                                                                        : QWidget::paintEngine();
+    // A child of a window presented directly is asked too, and has none;
+    // nor has a surface whose presenter shows it.
+    return windowPresenter_ || presenter_ || window()->testAttribute(Qt::WA_PaintOnScreen)
+               ? nullptr
+               : QWidget::paintEngine();
 }
 
 void Surface::presentRegion(const QRegion &logical)

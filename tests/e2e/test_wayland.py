@@ -41,9 +41,13 @@ DIALOG = (3420 / TWIPS, 3810 / TWIPS)
 TEXT1 = centre(45, 210, 4125, 300)      # the path box
 COMMAND2 = centre(4215, 600, 870, 285)  # 保存 in the dialog
 TEXT_TOOL = centre(5805, 15, 465, 255)  # 文字
+ERASER = centre(3615, 15, 750, 255)     # 消しゴム
+ERASER_BOX = (19, 27)                   # its picture's box on the canvas, logical pixels
+CURSOR = 13                             # the pointer's picture reaches this far from its spot
 TEXT_OK = centre(4290, 675, 900, 270)   # &OK in the text dialog
 TEXT1_BOX = centre(30, 75, 5205, 450)   # its text box
 LABEL = (1530 / TWIPS, 1410 / TWIPS)    # the canvas label's design place
+MOVED_LABEL = (900, 700)                # a click with 文字 takes it here
 
 SCREENS = [
     # device width, height, output scale
@@ -55,6 +59,21 @@ SCREENS = [
 
 def device_box(box, scale):
     return tuple(v * scale for v in box)
+
+
+def eraser_picture(scale):
+    """The eraser as the canvas shows it: a black outline and band (row 9),
+    white above the band, blue below, the picture's last row cut off by
+    its box; each logical pixel `scale` device pixels square."""
+    w, h = ERASER_BOX
+    img = Image.new("RGB", (w, h))
+    for y in range(h):
+        for x in range(w):
+            if x in (0, w - 1) or y in (0, 9):
+                img.putpixel((x, y), (0, 0, 0))
+            else:
+                img.putpixel((x, y), (255, 255, 255) if y < 9 else (0, 0, 255))
+    return img.resize((w * scale, h * scale), Image.NEAREST)
 
 
 def palette_frame(scale):
@@ -227,6 +246,18 @@ class Wayland(unittest.TestCase):
 
             ink = wait_until(longer, 10, "the text typed after a click on the canvas")
             self.assertLess(abs(ink[0] - LABEL[0]), 6, ink)
+            # A click on the canvas takes the text there; where it was, the
+            # frozen desktop shows again.
+            width = ink[2] - ink[0]
+            s.click(*MOVED_LABEL)
+
+            def moved():
+                i = same_outside(s.screenshot(), picture, [frame, box])
+                return i if i and abs(i[0] - MOVED_LABEL[0]) < 6 else None
+
+            ink = wait_until(moved, 10, "the text at the click")
+            self.assertLess(abs(ink[1] - MOVED_LABEL[1]), 12, ink)
+            self.assertLess(abs(ink[2] - ink[0] - width), 3, ink)
             s.click(box[0] + TEXT_OK[0], box[1] + TEXT_OK[1])
             wait_until(lambda: not self.window(s, "文字列の挿入"), 10, "the dialog to close")
 
@@ -264,6 +295,51 @@ class Wayland(unittest.TestCase):
             data = wait_until(lambda: pasted(s), 10, "the picture on the clipboard")
             with Image.open(io.BytesIO(data)) as got:
                 self.assertIsNone(differences(got.convert("RGB"), picture))
+
+    def test_eraser_picture_follows_the_pointer(self):
+        for width, height, scale in (SCREENS[0], SCREENS[2]):
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale) as s:
+                    self.run_eraser(s)
+
+    def run_eraser(self, s):
+        picture = s.pattern(seed=3)
+        s.show_picture(picture)
+        s.start()
+        wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+        frame = palette_frame(s.scale)
+        k = s.scale
+        s.drag([(300 + 50 * i, 500) for i in range(13)])
+        wait_until(lambda: same_outside(s.screenshot(), picture, [frame]), 10, "the stroke")
+        s.click(PALETTE[0] + ERASER[0], PALETTE[1] + ERASER[1])
+        time.sleep(0.3)
+        stroked = s.screenshot()
+        # The eraser's top-left follows the pointer along the stroke, just
+        # above it; held there, its picture shows at the pointer and every
+        # place it left shows the frozen desktop again. (It first moves to
+        # the pointer with the first move after the press.)
+        start, end, y = 400, 600, 490
+        s.press(start, y)
+        for x in range(start + 4, end + 1, 4):
+            s.move(x, y)
+            time.sleep(0.005)
+        w, h = ERASER_BOX
+        expected = stroked.copy()
+        expected.paste(picture.crop(device_box((start + 4, y, end, y + h), k)),
+                       device_box((start + 4, y), k))
+        expected.paste(eraser_picture(k), device_box((end, y), k))
+        # The compositor shows the pointer while a button is held.
+        pointer = device_box((end - CURSOR, y - CURSOR, end + CURSOR, y + CURSOR), k)
+        wait_until(lambda: same_outside(s.screenshot(), expected, [frame, pointer]) is None, 10,
+                   "the eraser at the pointer, the desktop where it was")
+        # Let go, it leaves the desktop under its last place too.
+        s.release(end, y)
+        expected.paste(picture.crop(device_box((end, y, end + w, y + h), k)),
+                       device_box((end, y), k))
+        wait_until(lambda: same_outside(s.screenshot(), expected, [frame]) is None, 10,
+                   "the desktop where the eraser was let go")
+        # The stroke off its path is still there.
+        self.assertEqual(s.screenshot().getpixel((int(350 * k), int(500 * k))), (0, 0, 0))
 
     def window(self, s, title):
         return next((w for w in s.windows() if w[0] == title), None)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/cover_layer.h"
 
+#include "platform/wayland/layer_buffers.h"
+#include "platform/wayland/layer_children.h"
+
 #include "platform/event_watch.h"
 #include "platform/frame_pacing.h"
 #include "platform/raster.h"
@@ -14,12 +17,9 @@
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 #include <wayland-client.h>
@@ -31,150 +31,9 @@ namespace {
 // Enough for one buffer shown, one the compositor has not given back yet
 // and one to paint; more only wait longer for the compositor.
 constexpr std::size_t kMaxBuffers = 3;
-constexpr uint32_t kCompositorVersion = 4; // damage in buffer pixels
 const char *const kLayerName = "platform.coverLayer";
 
-// The compositor's globals on the toolkit's own connection (a sub-surface
-// must be made on the connection its parent lives on), with a queue of our
-// own so that the toolkit never handles their events, nor we the toolkit's.
-struct Globals
-{
-    wl_display *display = nullptr;
-    wl_event_queue *queue = nullptr;
-    wl_compositor *compositor = nullptr;
-    wl_subcompositor *subcompositor = nullptr;
-    wl_shm *shm = nullptr;
-};
-
-void global(void *data, wl_registry *registry, uint32_t name, const char *interface,
-            uint32_t version)
-{
-    auto *g = static_cast<Globals *>(data);
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= kCompositorVersion)
-        g->compositor = static_cast<wl_compositor *>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, kCompositorVersion));
-    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
-        g->subcompositor = static_cast<wl_subcompositor *>(
-            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
-        g->shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-}
-
-void globalRemove(void *, wl_registry *, uint32_t) {}
-
-const wl_registry_listener kRegistryListener = {global, globalRemove};
-
-// Bound once, on first use; null where the toolkit does not run on Wayland
-// or the compositor lacks a global.
-Globals *globals()
-{
-    static std::unique_ptr<Globals> bound = [] {
-        auto g = std::make_unique<Globals>();
-        QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-        if (!native || QGuiApplication::platformName() != QLatin1String("wayland"))
-            return std::unique_ptr<Globals>();
-        g->display = static_cast<wl_display *>(
-            native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
-        if (!g->display)
-            return std::unique_ptr<Globals>();
-        g->queue = wl_display_create_queue(g->display);
-        auto *wrapped = static_cast<wl_display *>(wl_proxy_create_wrapper(g->display));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapped), g->queue);
-        wl_registry *registry = wl_display_get_registry(wrapped);
-        wl_proxy_wrapper_destroy(wrapped);
-        wl_registry_add_listener(registry, &kRegistryListener, g.get());
-        wl_display_roundtrip_queue(g->display, g->queue);
-        if (!g->compositor || !g->subcompositor || !g->shm)
-            return std::unique_ptr<Globals>();
-        return g;
-    }();
-    return bound.get();
-}
-
-// What a frame tells the compositor changed: a dotted frame changes
-// thousands of small rectangles, and every one would be a request of its
-// own, more than the connection's buffer holds while the compositor is busy.
-// Snapped to a coarse grid they are a few dozen; past that, one.
-constexpr int kDamageGrid = 64;
-constexpr int kMaxDamageRects = 64;
-
-QRegion coarse(const QRegion &damage)
-{
-    if (damage.rectCount() <= kMaxDamageRects)
-        return damage;
-    QRegion snapped;
-    for (const QRect &r : damage) {
-        const int left = r.left() / kDamageGrid * kDamageGrid;
-        const int top = r.top() / kDamageGrid * kDamageGrid;
-        const int right = (r.right() / kDamageGrid + 1) * kDamageGrid;
-        const int bottom = (r.bottom() / kDamageGrid + 1) * kDamageGrid;
-        snapped += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    }
-    if (snapped.rectCount() > kMaxDamageRects)
-        return QRegion(damage.boundingRect());
-    return snapped;
-}
-
-// One buffer in shared memory, and what changed since it was last shown.
-struct Buffer
-{
-    wl_buffer *buffer = nullptr;
-    void *data = nullptr;
-    std::size_t bytes = 0;
-    QImage image; // over `data`
-    bool busy = false;
-    QRegion stale;
-
-    ~Buffer()
-    {
-        if (buffer)
-            wl_buffer_destroy(buffer);
-        if (data)
-            munmap(data, bytes);
-    }
-};
-
-void released(void *data, wl_buffer *)
-{
-    static_cast<Buffer *>(data)->busy = false;
-}
-
-const wl_buffer_listener kBufferListener = {released};
-
-std::unique_ptr<Buffer> newBuffer(const QSize &size)
-{
-    Globals *g = globals();
-    auto b = std::make_unique<Buffer>();
-    const int stride = size.width() * 4;
-    b->bytes = std::size_t(stride) * std::size_t(size.height());
-    const int fd = memfd_create("torvelin-layer", MFD_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (ftruncate(fd, off_t(b->bytes)) < 0) {
-        close(fd);
-        return nullptr;
-    }
-    void *data = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    b->data = data;
-    wl_shm_pool *pool = wl_shm_create_pool(g->shm, fd, int32_t(b->bytes));
-    b->buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
-                                          WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
-    b->image = QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
-                      QImage::Format_RGB32);
-    b->stale = QRegion(b->image.rect());
-    return b;
-}
-
 } // namespace
-
-class CoverLayer;
 
 namespace {
 
@@ -214,6 +73,7 @@ public:
         // address): the layer goes with the old one.
         onEvents(host, {QEvent::Hide}, this, [this](QEvent *) { destroySurface(); });
         surface->setPresenter([this](const QRegion &device) { changed(device); });
+        children_ = new LayerChildren(surface, [this](const QRegion &device) { changed(device); });
         allLayers().push_back(this);
     }
 
@@ -228,10 +88,14 @@ public:
     void changed(const QRegion &device)
     {
         for (auto &b : buffers_)
-            b->stale += device;
+            b->addStale(device);
         damage_ += device;
         schedule();
     }
+
+    // A child surface that goes on a layer of its own is no longer drawn
+    // into this one.
+    void release(Surface *child) { children_->release(child); }
 
     void raise()
     {
@@ -273,10 +137,10 @@ private:
             retry();
             return;
         }
-        Globals *g = globals();
+        LayerGlobals *g = layerGlobals();
         wl_display_dispatch_queue_pending(g->display, g->queue);
         const QImage picture = surface_->screenImage();
-        Buffer *b = freeBuffer(surface_->deviceSize());
+        LayerBuffer *b = freeBuffer(surface_->deviceSize());
         if (!b) {
             retry();
             return;
@@ -284,7 +148,7 @@ private:
         last_.start();
         copyStale(*b, picture);
         wl_surface_attach(wl_, b->buffer, 0, 0);
-        for (const QRect &r : coarse(damage_))
+        for (const QRect &r : coarseDamage(damage_))
             wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
         wl_surface_commit(wl_);
         b->busy = true;
@@ -331,7 +195,7 @@ private:
             if (wl_ && mapped_) {
                 wl_surface_attach(wl_, nullptr, 0, 0);
                 wl_surface_commit(wl_);
-                wl_display_flush(globals()->display);
+                wl_display_flush(layerGlobals()->display);
             }
             mapped_ = false;
             return;
@@ -342,7 +206,7 @@ private:
         present();
     }
 
-    void copyStale(Buffer &b, const QImage &picture)
+    void copyStale(LayerBuffer &b, const QImage &picture)
     {
         const QRegion inside = b.stale.intersected(picture.rect());
         if (picture.format() == b.image.format()) {
@@ -359,12 +223,14 @@ private:
             for (const QRect &r : outside)
                 p.fillRect(r, Qt::black);
         }
+        if (children_) // made after the layer
+            children_->drawOver(picture, b.image, b.stale);
         b.stale = QRegion();
     }
 
-    Buffer *freeBuffer(const QSize &size)
+    LayerBuffer *freeBuffer(const QSize &size)
     {
-        std::erase_if(buffers_, [&](const std::unique_ptr<Buffer> &b) {
+        std::erase_if(buffers_, [&](const std::unique_ptr<LayerBuffer> &b) {
             return !b->busy && b->image.size() != size;
         });
         for (auto &b : buffers_)
@@ -372,7 +238,7 @@ private:
                 return b.get();
         if (buffers_.size() >= kMaxBuffers)
             return nullptr;
-        auto b = newBuffer(size);
+        auto b = newLayerBuffer(size);
         if (!b)
             return nullptr;
         buffers_.push_back(std::move(b));
@@ -392,7 +258,7 @@ private:
         if (parent == parent_ && wl_)
             return true;
         destroySurface();
-        Globals *g = globals();
+        LayerGlobals *g = layerGlobals();
         parent_ = parent;
         wl_ = wl_compositor_create_surface(g->compositor);
         sub_ = wl_subcompositor_get_subsurface(g->subcompositor, wl_, parent_);
@@ -412,8 +278,15 @@ private:
     }
 
     // A new sub-surface and its place among its siblings take effect with
-    // the parent's next frame: the host repaints a pixel of itself.
-    void commitParent() { host_->update(QRect(0, 0, 1, 1)); }
+    // the parent's next commit. The host may not repaint for long (what
+    // lies over its covers paints on the screen, not into its buffer): it
+    // is committed now, with nothing else of its state pending (the toolkit
+    // commits whatever it changes at once).
+    void commitParent()
+    {
+        wl_surface_commit(parent_);
+        wl_display_flush(layerGlobals()->display);
+    }
 
     void unmap()
     {
@@ -428,7 +301,7 @@ private:
         // A hidden surface holds no screen's worth of pixels (33 MB at 4K
         // each): new buffers are made when it is shown again.
         buffers_.clear();
-        wl_display_flush(globals()->display);
+        wl_display_flush(layerGlobals()->display);
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
     }
 
@@ -449,10 +322,11 @@ private:
 
     Surface *surface_; // our parent
     QWidget *host_;
+    LayerChildren *children_ = nullptr; // a child of the surface, as we are
     wl_surface *parent_ = nullptr;
     wl_surface *wl_ = nullptr;
     wl_subsurface *sub_ = nullptr;
-    std::vector<std::unique_ptr<Buffer>> buffers_;
+    std::vector<std::unique_ptr<LayerBuffer>> buffers_;
     QRegion damage_;
     QTimer frameEnd_;
     QElapsedTimer last_;
@@ -476,13 +350,15 @@ CoverLayer *layerOf(Surface *surface)
 
 bool showOnLayer(Surface *surface, QWidget *host)
 {
-    if (!surface || !host || !globals())
+    if (!surface || !host || !layerGlobals())
         return false;
     if (layerOf(surface))
         return true;
     const double scale = surface->scale();
     if (scale != std::round(scale))
         return false; // the toolkit draws a fractional scale larger and lets it shrink
+    if (CoverLayer *parent = layerOf(qobject_cast<Surface *>(surface->parentWidget())))
+        parent->release(surface);
     new CoverLayer(surface, host);
     return true;
 }

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/wayland/layer_buffers.h"
+
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <wayland-client.h>
+
+namespace platform::host {
+
+namespace {
+
+constexpr uint32_t kCompositorVersion = 4; // damage in buffer pixels
+
+void global(void *data, wl_registry *registry, uint32_t name, const char *interface,
+            uint32_t version)
+{
+    auto *g = static_cast<LayerGlobals *>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= kCompositorVersion)
+        g->compositor = static_cast<wl_compositor *>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, kCompositorVersion));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+        g->subcompositor = static_cast<wl_subcompositor *>(
+            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        g->shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+}
+
+void globalRemove(void *, wl_registry *, uint32_t) {}
+
+const wl_registry_listener kRegistryListener = {global, globalRemove};
+
+void released(void *data, wl_buffer *)
+{
+    static_cast<LayerBuffer *>(data)->busy = false;
+}
+
+const wl_buffer_listener kBufferListener = {released};
+
+// What a frame tells the compositor changed: a dotted frame changes
+// thousands of small rectangles, and every one would be a request of its
+// own, more than the connection's buffer holds while the compositor is busy.
+// Snapped to a coarse grid they are a few dozen; past that, one.
+constexpr int kDamageGrid = 64;
+constexpr int kMaxDamageRects = 64;
+
+// A buffer the compositor holds for several frames gathers the changes of
+// all of them; past this many rectangles every further union costs more
+// than copying their bounding box would.
+constexpr int kMaxStaleRects = 256;
+
+} // namespace
+
+LayerGlobals *layerGlobals()
+{
+    static std::unique_ptr<LayerGlobals> bound = [] {
+        auto g = std::make_unique<LayerGlobals>();
+        QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+        if (!native || QGuiApplication::platformName() != QLatin1String("wayland"))
+            return std::unique_ptr<LayerGlobals>();
+        g->display = static_cast<wl_display *>(
+            native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
+        if (!g->display)
+            return std::unique_ptr<LayerGlobals>();
+        g->queue = wl_display_create_queue(g->display);
+        auto *wrapped = static_cast<wl_display *>(wl_proxy_create_wrapper(g->display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapped), g->queue);
+        wl_registry *registry = wl_display_get_registry(wrapped);
+        wl_proxy_wrapper_destroy(wrapped);
+        wl_registry_add_listener(registry, &kRegistryListener, g.get());
+        wl_display_roundtrip_queue(g->display, g->queue);
+        if (!g->compositor || !g->subcompositor || !g->shm)
+            return std::unique_ptr<LayerGlobals>();
+        return g;
+    }();
+    return bound.get();
+}
+
+void LayerBuffer::addStale(const QRegion &region)
+{
+    stale += region;
+    if (stale.rectCount() > kMaxStaleRects)
+        stale = QRegion(stale.boundingRect());
+}
+
+LayerBuffer::~LayerBuffer()
+{
+    if (buffer)
+        wl_buffer_destroy(buffer);
+    if (data)
+        munmap(data, bytes);
+}
+
+std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size)
+{
+    LayerGlobals *g = layerGlobals();
+    auto b = std::make_unique<LayerBuffer>();
+    const int stride = size.width() * 4;
+    b->bytes = std::size_t(stride) * std::size_t(size.height());
+    const int fd = memfd_create("torvelin-layer", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, off_t(b->bytes)) < 0) {
+        close(fd);
+        return nullptr;
+    }
+    void *data = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (data == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    b->data = data;
+    wl_shm_pool *pool = wl_shm_create_pool(g->shm, fd, int32_t(b->bytes));
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
+                                          WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
+    b->image = QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
+                      QImage::Format_RGB32);
+    b->stale = QRegion(b->image.rect());
+    return b;
+}
+
+QRegion coarseDamage(const QRegion &damage)
+{
+    if (damage.rectCount() <= kMaxDamageRects)
+        return damage;
+    QRegion snapped;
+    for (const QRect &r : damage) {
+        const int left = r.left() / kDamageGrid * kDamageGrid;
+        const int top = r.top() / kDamageGrid * kDamageGrid;
+        const int right = (r.right() / kDamageGrid + 1) * kDamageGrid;
+        const int bottom = (r.bottom() / kDamageGrid + 1) * kDamageGrid;
+        snapped += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    if (snapped.rectCount() > kMaxDamageRects)
+        return QRegion(damage.boundingRect());
+    return snapped;
+}
+
+} // namespace platform::host

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+
+#include <cstddef>
+#include <memory>
+
+struct wl_buffer;
+struct wl_compositor;
+struct wl_display;
+struct wl_event_queue;
+struct wl_shm;
+struct wl_subcompositor;
+
+namespace platform::host {
+
+// The compositor's globals a layer needs, on the toolkit's own connection (a
+// sub-surface must be made on the connection its parent lives on), with a
+// queue of our own so that the toolkit never handles their events, nor we
+// the toolkit's.
+struct LayerGlobals
+{
+    wl_display *display = nullptr;
+    wl_event_queue *queue = nullptr;
+    wl_compositor *compositor = nullptr;
+    wl_subcompositor *subcompositor = nullptr;
+    wl_shm *shm = nullptr;
+};
+
+// Bound once, on first use; null where the toolkit does not run on Wayland
+// or the compositor lacks a global.
+LayerGlobals *layerGlobals();
+
+// One buffer of a layer in shared memory, and what changed since it was
+// last shown.
+struct LayerBuffer
+{
+    wl_buffer *buffer = nullptr;
+    void *data = nullptr;
+    std::size_t bytes = 0;
+    QImage image; // over `data`
+    bool busy = false; // with the compositor
+    QRegion stale;
+
+    // Adds to what must be copied in before the buffer is shown again.
+    void addStale(const QRegion &region);
+
+    ~LayerBuffer();
+};
+
+// A buffer of `size` device pixels, all of it stale; null when the system
+// gives no shared memory.
+std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size);
+
+// What a frame tells the compositor changed, in few enough rectangles.
+QRegion coarseDamage(const QRegion &damage);
+
+} // namespace platform::host
