@@ -58,6 +58,8 @@ set(TORVELIN_SOURCES
   platform/picture_box_border.cpp
   platform/controls.h
   platform/font_preload.h
+  platform/icons.cpp
+  platform/icons.h
   platform/device_pixels.cpp
   platform/device_pixels.h
   platform/display_check.cpp

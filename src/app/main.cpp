@@ -4,11 +4,11 @@
 #include "platform/controls.h"
 #include "platform/display_check.h"
 #include "platform/font_preload.h"
+#include "platform/icons.h"
 #include "platform/screen_capture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     // Task bars match our windows to torvelin.desktop; windows without an
     // icon of their own (the dialogs) show the program's.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvelin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin.png")));
+    QApplication::setWindowIcon(platform::pngIcon(QStringLiteral(":/icons/torvelin.png")));
     QApplication::setQuitOnLastWindowClosed(false);
     app::startUp();
     const int code = QApplication::exec();

@@ -6,6 +6,7 @@
 #include "palette/form2.h"
 #include "platform/event_watch.h"
 #include "platform/geometry.h"
+#include "platform/icons.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "platform/screen_capture.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QWindow>
 
@@ -27,7 +27,7 @@ Form1::Form1()
     : platform::Surface(Unit::Twips)
 {
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
+    setWindowIcon(platform::pngIcon(QStringLiteral(":/icons/torvelin-canvas.png")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setBackColor(0x00FFFFFFu);
     setDrawStyle(DrawInsideSolid);

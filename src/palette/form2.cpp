@@ -4,13 +4,13 @@
 #include "app/forms.h"
 #include "canvas/form1.h"
 #include "platform/geometry.h"
+#include "platform/icons.h"
 #include "platform/random.h"
 #include "platform/window_stack.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -44,7 +44,7 @@ Form2::Form2()
 {
     setAttribute(Qt::WA_DeleteOnClose); // the title-bar close destroys the palette
     setWindowTitle(QStringLiteral("TORVELIN"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvelin.png")));
+    setWindowIcon(platform::pngIcon(QStringLiteral(":/icons/torvelin.png")));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::toQColor(0x00C0E0FFu));

@@ -2,6 +2,7 @@
 #include "app/forms.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
+#include "platform/icons.h"
 #include "platform/screen_capture.h"
 
 #include <QIcon>
@@ -45,4 +46,15 @@ TEST_F(WindowIcons, PaletteAndCanvasCarryTheirOwn32PixelIcons)
 
     EXPECT_EQ(pixels(app::form1().windowIcon()), canvas);
     EXPECT_EQ(pixels(app::form2().windowIcon()), palette);
+}
+
+TEST_F(WindowIcons, AnIconHoldsItsPictureOrNothing)
+{
+    for (const char *name : {":/icons/torvelin.png", ":/icons/torvelin-canvas.png"}) {
+        const QIcon icon = platform::pngIcon(QString::fromLatin1(name));
+        ASSERT_FALSE(icon.isNull()) << name;
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)}) << name;
+        EXPECT_EQ(pixels(icon), resource(name)) << name;
+    }
+    EXPECT_TRUE(platform::pngIcon(QStringLiteral(":/icons/missing.png")).isNull());
 }
