@@ -154,6 +154,10 @@ Target::Target(QImage &image, bool skipUnchanged)
     , w_(image.width())
     , h_(image.height())
 {
+    if (skipUnchanged_) {
+        read_ = image.constBits();
+        readBpl_ = image.bytesPerLine();
+    }
 }
 
 QRgb *Target::row(int y)
@@ -163,9 +167,37 @@ QRgb *Target::row(int y)
     if (!bits_) {
         bits_ = image_.bits(); // detaches a shared picture, once
         bpl_ = image_.bytesPerLine();
+        readBpl_ = bpl_;
     }
     return reinterpret_cast<QRgb *>(bits_ + y * bpl_);
 }
+
+namespace {
+
+// Narrows x1..x2 to the run between the first and last pixel of `in` that
+// differ from `colour`. A wide pen moved by a few pixels finds most of every
+// row already drawn: blocks of pixels are compared at once (a loop the
+// compiler turns into vector compares) before the pixel-by-pixel ends.
+void skipOwnColour(const QRgb *in, std::int64_t &x1, std::int64_t &x2, QRgb colour)
+{
+    constexpr int kBlock = 8;
+    auto same = [&](std::int64_t from) {
+        bool all = true;
+        for (int k = 0; k < kBlock; ++k)
+            all &= in[from + k] == colour;
+        return all;
+    };
+    while (x2 - x1 + 1 >= kBlock && same(x1))
+        x1 += kBlock;
+    while (x1 <= x2 && in[x1] == colour)
+        ++x1;
+    while (x2 - x1 + 1 >= kBlock && same(x2 - kBlock + 1))
+        x2 -= kBlock;
+    while (x1 <= x2 && in[x2] == colour)
+        --x2;
+}
+
+} // namespace
 
 void Target::span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour)
 {
@@ -175,23 +207,20 @@ void Target::span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour)
     x2 = std::min<std::int64_t>(x2, w_ - 1);
     if (skipUnchanged_) {
         // Reading does not detach: only a real change fetches the pixels.
-        const auto *in = reinterpret_cast<const QRgb *>(image_.constScanLine(int(y)));
-        while (x1 <= x2 && in[x1] == colour)
-            ++x1;
-        while (x1 <= x2 && in[x2] == colour)
-            --x2;
+        const QRgb *in = readRow(int(y));
+        skipOwnColour(in, x1, x2, colour);
     }
     if (x1 > x2)
         return;
     QRgb *line = row(int(y));
     std::fill(line + x1, line + x2 + 1, colour);
-    touch(QRect(int(x1), int(y), int(x2 - x1 + 1), 1));
+    touchRow(int(y), int(x1), int(x2));
 }
 
 void Target::copyRow(int y, int x1, int x2, const QRgb *source)
 {
     if (skipUnchanged_) {
-        const auto *in = reinterpret_cast<const QRgb *>(image_.constScanLine(y));
+        const QRgb *in = readRow(y);
         while (x1 <= x2 && in[x1] == source[0]) {
             ++x1;
             ++source;
@@ -202,7 +231,7 @@ void Target::copyRow(int y, int x1, int x2, const QRgb *source)
     if (x1 > x2)
         return;
     std::memcpy(row(y) + x1, source, std::size_t(x2 - x1 + 1) * sizeof(QRgb));
-    touch(QRect(x1, y, x2 - x1 + 1, 1));
+    touchRow(y, x1, x2);
 }
 
 void Target::fill(const QRect &rect, QRgb colour)
@@ -215,6 +244,18 @@ void Target::fill(const QRect &rect, QRgb colour)
 void Target::touch(const QRect &rect)
 {
     chunk_ = chunk_.isNull() ? rect : chunk_.united(rect);
+}
+
+void Target::touchRow(int y, int x1, int x2)
+{
+    // The union of two valid rectangles, as touch() takes it, without the
+    // out-of-line QRect::united per run.
+    if (chunk_.isNull()) {
+        chunk_.setCoords(x1, y, x2, y);
+        return;
+    }
+    chunk_.setCoords(std::min(chunk_.left(), x1), std::min(chunk_.top(), y),
+                     std::max(chunk_.right(), x2), std::max(chunk_.bottom(), y));
 }
 
 void Target::cut()

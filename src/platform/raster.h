@@ -61,8 +61,7 @@ public:
     // The caller records the damage.
     bool set(int x, int y, QRgb colour)
     {
-        if (skipUnchanged_
-            && reinterpret_cast<const QRgb *>(image_.constScanLine(y))[x] == colour)
+        if (skipUnchanged_ && readRow(y)[x] == colour)
             return false;
         row(y)[x] = colour;
         return true;
@@ -77,8 +76,20 @@ public:
     QRegion damage() const;
 
 private:
+    // Row y (inside the image) for reading: the pixels written so far, without
+    // a detach. A thin circle reads and writes thousands of short runs per
+    // shape, so neither goes through the image's out-of-line accessors.
+    const QRgb *readRow(int y) const
+    {
+        return reinterpret_cast<const QRgb *>((bits_ ? bits_ : read_) + y * readBpl_);
+    }
+    // Grows the current damage rectangle by pixels x1..x2 of row y.
+    void touchRow(int y, int x1, int x2);
+
     QImage &image_;
     bool skipUnchanged_;
+    const uchar *read_ = nullptr;
+    qsizetype readBpl_ = 0;
     uchar *bits_ = nullptr;
     qsizetype bpl_ = 0;
     int w_ = 0;
