@@ -172,33 +172,6 @@ QRgb *Target::row(int y)
     return reinterpret_cast<QRgb *>(bits_ + y * bpl_);
 }
 
-namespace {
-
-// Narrows x1..x2 to the run between the first and last pixel of `in` that
-// differ from `colour`. A wide pen moved by a few pixels finds most of every
-// row already drawn: blocks of pixels are compared at once (a loop the
-// compiler turns into vector compares) before the pixel-by-pixel ends.
-void skipOwnColour(const QRgb *in, std::int64_t &x1, std::int64_t &x2, QRgb colour)
-{
-    constexpr int kBlock = 8;
-    auto same = [&](std::int64_t from) {
-        bool all = true;
-        for (int k = 0; k < kBlock; ++k)
-            all &= in[from + k] == colour;
-        return all;
-    };
-    while (x2 - x1 + 1 >= kBlock && same(x1))
-        x1 += kBlock;
-    while (x1 <= x2 && in[x1] == colour)
-        ++x1;
-    while (x2 - x1 + 1 >= kBlock && same(x2 - kBlock + 1))
-        x2 -= kBlock;
-    while (x1 <= x2 && in[x2] == colour)
-        --x2;
-}
-
-} // namespace
-
 void Target::span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour)
 {
     if (y < 0 || y >= h_)
@@ -208,7 +181,10 @@ void Target::span(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour)
     if (skipUnchanged_) {
         // Reading does not detach: only a real change fetches the pixels.
         const QRgb *in = readRow(int(y));
-        skipOwnColour(in, x1, x2, colour);
+        while (x1 <= x2 && in[x1] == colour)
+            ++x1;
+        while (x1 <= x2 && in[x2] == colour)
+            --x2;
     }
     if (x1 > x2)
         return;

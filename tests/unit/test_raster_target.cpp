@@ -35,7 +35,8 @@ TEST(RasterTarget, SkippingOwnColourKeepsExactlyTheDifferingRun)
         for (int x2 = x1; x2 < kWidth; x2 += 3)
             for (int a = x1 - 1; a <= x2 + 1; ++a)
                 for (int b : {a, a + 1, a + 9, x2}) {
-                    QImage image = rowWithOthers({std::max(a, 0), std::min(b, kWidth - 1)});
+                    QImage image = rowWithOthers(
+                        {std::clamp(a, 0, kWidth - 1), std::clamp(b, 0, kWidth - 1)});
                     const QImage before = image.copy();
                     platform::raster::Target t(image, true);
                     t.span(1, x1, x2, kPen);
