@@ -20,6 +20,7 @@ screen alone.
 """
 
 import os
+import re
 import time
 
 from PIL import Image
@@ -156,16 +157,31 @@ class GnomeSession(WaylandSession):
         return sum(1 for line in self.program.stderr().splitlines()
                    if ".get_toplevel(" in line and "xdg_surface@" in line)
 
-    def newest_window_focused(self):
-        """Whether the program's newest top-level window has the keyboard."""
+    def message_box_focused(self):
+        """Whether the program's newest top-level window is a message box
+        (any window but the full-screen host) and has the keyboard. Until
+        the box's own request is logged, the newest window is the host,
+        which had the keyboard long before."""
         lines = self.program.stderr().splitlines()
         last = max((i for i, line in enumerate(lines) if ".get_toplevel(" in line),
                    default=None)
-        return last is not None and any("wl_keyboard@" in line and ".enter(" in line
-                                        for line in lines[last:])
+        if last is None:
+            return False
+        toplevel = re.search(r"(xdg_surface@\d+)\.get_toplevel\(new id (xdg_toplevel@\d+)",
+                             lines[last])
+        if not toplevel or any(toplevel.group(2) + ".set_fullscreen(" in line
+                               for line in lines[last:]):
+            return False
+        # The box's own surface, named where its window role was asked for.
+        surface = next((m.group(1) for line in lines[:last]
+                        for m in [re.search(r"new id %s, (wl_surface@\d+)" % toplevel.group(1),
+                                            line)] if m), None)
+        return surface is not None and any(
+            "wl_keyboard@" in line and ".enter(" in line and surface + "," in line
+            for line in lines[last:])
 
     def wait_message_box(self):
-        wait_until(self.newest_window_focused, 20, "a message box with the keyboard")
+        wait_until(self.message_box_focused, 20, "a message box with the keyboard")
 
     def _ipc_socket(self):
         return None
