@@ -163,11 +163,7 @@ void Label::changeEvent(QEvent *event)
 
 QPaintEngine *Label::paintEngine() const
 {
-    // Painted on the screen by others (a presenter drawing it over its
-    // window's picture), the label has no engine of its own.
-    return testAttribute(Qt::WA_PaintOnScreen) || window()->testAttribute(Qt::WA_PaintOnScreen)
-               ? nullptr
-               : QLabel::paintEngine();
+    return paintedOnScreen(this) ? nullptr : QLabel::paintEngine();
 }
 
 void Label::mousePressEvent(QMouseEvent *event)

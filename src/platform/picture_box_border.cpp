@@ -43,13 +43,9 @@ public:
     }
 
 protected:
-    // Painted on the screen by others (a presenter drawing it over its
-    // window's picture), the frame has no engine of its own.
     QPaintEngine *paintEngine() const override
     {
-        return testAttribute(Qt::WA_PaintOnScreen) || window()->testAttribute(Qt::WA_PaintOnScreen)
-                   ? nullptr
-                   : QWidget::paintEngine();
+        return paintedOnScreen(this) ? nullptr : QWidget::paintEngine();
     }
 
     void paintEvent(QPaintEvent *) override

@@ -293,4 +293,9 @@ private:
 // twips containers.
 double screenTwipsPerPixel();
 
+// Whether `widget` is painted on the screen by others (it, or its window, is
+// marked paint-on-screen: a presenter draws it over its window's picture).
+// Such a widget has no paint engine of its own.
+bool paintedOnScreen(const QWidget *widget);
+
 } // namespace platform

@@ -45,13 +45,18 @@ void Surface::presentDirectly()
     update();
 }
 
+bool paintedOnScreen(const QWidget *widget)
+{
+    return widget->testAttribute(Qt::WA_PaintOnScreen)
+           || widget->window()->testAttribute(Qt::WA_PaintOnScreen);
+}
+
 QPaintEngine *Surface::paintEngine() const
 {
     // A child of a window presented directly is asked too, and has none;
     // nor has a surface whose presenter shows it.
-    return windowPresenter_ || presenter_ || window()->testAttribute(Qt::WA_PaintOnScreen)
-               ? nullptr
-               : QWidget::paintEngine();
+    return windowPresenter_ || presenter_ || paintedOnScreen(this) ? nullptr
+                                                                   : QWidget::paintEngine();
 }
 
 void Surface::presentRegion(const QRegion &logical)
