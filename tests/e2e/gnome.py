@@ -26,7 +26,7 @@ import time
 from PIL import Image
 
 import harness
-from harness import Failure, wait_until
+from harness import Failure, _stop, wait_until
 from wayland import WaylandSession
 
 GNOME_NEEDED = ["gnome-shell", "dbus-daemon", "dbus-update-activation-environment", "setpriv",
@@ -35,6 +35,8 @@ HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gnome_helper.
 # The Python with the GObject bindings (Debian's, not a virtual environment's).
 PYTHON = "/usr/bin/python3"
 SHELL_START_S = 60
+# How often the shell is started before the test gives up on it.
+SHELL_STARTS = 2
 OVERVIEW_S = 20
 ESCAPE_WAIT_S = 2
 
@@ -53,6 +55,24 @@ class GnomeSession(WaylandSession):
     def _start_compositor(self):
         self.env["XDG_SESSION_TYPE"] = "wayland"
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+        # Headless GNOME Shell now and then starts without ever answering on
+        # the bus; before the program has run at all, that is the test
+        # machine's trouble, and the shell gets one more start.
+        for attempt in range(SHELL_STARTS):
+            try:
+                self._start_shell()
+                return
+            except Failure:
+                if attempt + 1 == SHELL_STARTS:
+                    raise
+                _stop(self._sway)
+                os.replace(self._path("gnome-shell.log"),
+                           self._path("gnome-shell-%d.log" % (attempt + 1)))
+                for name in ("wayland-1", "wayland-1.lock"):
+                    if os.path.exists(self._path(name)):
+                        os.remove(self._path(name))
+
+    def _start_shell(self):
         self._sway = self.spawn_logged(
             ["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
              "wayland-1", "--virtual-monitor", "%dx%d" % (self.width, self.height)],
