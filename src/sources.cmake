@@ -70,6 +70,8 @@ set(TORVELIN_SOURCES
   platform/event_watch.h
   platform/frame_pacing.cpp
   platform/frame_pacing.h
+  platform/frozen_pixels.cpp
+  platform/frozen_pixels.h
   platform/geometry.cpp
   platform/geometry.h
   platform/message_box.cpp
