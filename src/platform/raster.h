@@ -74,6 +74,10 @@ public:
     void cut();
     bool touched() const { return !done_.empty() || !chunk_.isNull(); }
     QRegion damage() const;
+    bool skipsUnchanged() const { return skipUnchanged_; }
+    // The image's version (QImage::cacheKey) now: every write through the
+    // image, this target's first one included, gives it a new one.
+    qint64 version() const { return image_.cacheKey(); }
 
 private:
     // Row y (inside the image) for reading: the pixels written so far, without
@@ -111,10 +115,27 @@ std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t 
 void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                 int width, QRgb colour, const Dash &dash, std::int64_t phase);
 
+// The round end of a wide line as drawn: on rows firstRow..lastRow, every
+// pixel of the end's own disc (the centre (x, y), radius width / 2, measured
+// as wideLine measures its ends) has `colour` once the line is drawn.
+struct WideEnd
+{
+    double x = 0, y = 0, width = 0;
+    QRgb colour = 0;
+    std::int64_t firstRow = 0, lastRow = -1;
+};
+
 // A line `width` pixels wide with round ends: every pixel whose centre lies
 // within width / 2 of the segment between the points a and b (in pixel
-// space, not pixel indices).
-void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour);
+// space, not pixel indices). `drawn`, when given, is the end of a line drawn
+// on the same pixels just before, nothing else written since: where this
+// line starts there with the same width and colour, the pixels of that end
+// are known to have the colour already and are not read again (a freehand
+// stroke of a wide pen draws most of every segment over the one before).
+// Pixels and damage are those of the line drawn without it. Returns the
+// line's end at b.
+WideEnd wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour,
+                 const WideEnd *drawn = nullptr);
 
 // The outline of the box with corner pixels (x1, y1) and (x2, y2), x1 <= x2,
 // y1 <= y2, one pixel wide, the dash running clockwise from the top-left;
