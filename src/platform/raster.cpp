@@ -367,7 +367,21 @@ WideEnd wideLine(Target &t, double ax, double ay, double bx, double by, double w
     auto pixelsOf = [&t](double lo, double hi) {
         return std::pair{ceilIn(lo - 0.5, -1, t.width()), floorIn(hi - 0.5, -1, t.width())};
     };
+    // The runs of a segment that follows on from another start near the
+    // round end at b: that is where each row is read first.
+    auto prefetchRow = [&](std::int64_t j) {
+        double lo = 0, hi = 0;
+        if (discRow(bx, by, r, double(j) + 0.5, lo, hi)) {
+            const auto [x1, x2] = pixelsOf(lo, hi);
+            t.prefetch(j, x1);
+            t.prefetch(j, x2);
+        }
+    };
+    for (std::int64_t j = j1; j < std::min(j2 + 1, j1 + kRowsAhead); ++j)
+        prefetchRow(j);
     for (std::int64_t j = j1; j <= j2; ++j) {
+        if (j + kRowsAhead <= j2)
+            prefetchRow(j + kRowsAhead);
         const double yc = double(j) + 0.5;
         double lo = 0, hi = 0;
         if (capsuleRow(ax, ay, bx, by, r, yc, lo, hi)) {

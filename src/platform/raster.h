@@ -38,6 +38,11 @@ private:
 // (rows, or steps along a line): the target is cut after each such run.
 constexpr int kChunk = 64;
 
+// How many rows ahead of the one drawn a shape asks for its pixels
+// (Target::prefetch): enough fetches in flight to hide a miss's latency,
+// few enough for the processor to keep track of them.
+constexpr int kRowsAhead = 8;
+
 // An RGB32 image being drawn on. Its pixels are fetched (and a shared image
 // detached) only when a pixel is actually written, so a shape that falls
 // wholly outside leaves the picture and its version untouched. Remembers
@@ -66,6 +71,16 @@ public:
         row(y)[x] = colour;
         return true;
     }
+    // Asks for pixel (x, y) to be fetched ahead of the run that reads and
+    // writes it; nothing outside the image. A row of a screen-wide picture
+    // is a page of its own, so the first pixel a run reads on a row misses
+    // every cache; asked a few rows ahead, those fetches overlap instead of
+    // following one another.
+    void prefetch(std::int64_t y, std::int64_t x) const
+    {
+        if (y >= 0 && y < h_ && x >= 0 && x < w_ && (bits_ || read_))
+            fetchAhead(readRow(int(y)) + x);
+    }
     // Row y of the image for writing, or nullptr outside.
     QRgb *row(int y);
     void touch(const QRect &rect);
@@ -80,6 +95,15 @@ public:
     qint64 version() const { return image_.cacheKey(); }
 
 private:
+    static void fetchAhead(const QRgb *p)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        // GCC 12 drops __builtin_prefetch of an address loaded from memory.
+        asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
     // Row y (inside the image) for reading: the pixels written so far, without
     // a detach. A thin circle reads and writes thousands of short runs per
     // shape, so neither goes through the image's out-of-line accessors.
