@@ -16,9 +16,10 @@ BUILD_PACKAGES=(
   # Qt 6 with its code generators; Qt's CMake files ask for OpenGL's headers
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Xlib, shared memory, damage and regions, monitors; XTest for bench/xtest_drag;
-  # xcb for the connection the full-screen windows' pointer is read on
+  # xcb for the connection the full-screen windows' pointer is read on, and
+  # for handing the server a capture's memory file (shared memory 1.2)
   libx11-dev libxext-dev libxtst-dev libxfixes-dev libxdamage-dev libxrandr-dev
-  libxcb1-dev
+  libxcb1-dev libxcb-shm0-dev libx11-xcb-dev
   libgtest-dev libbenchmark-dev
   # Wayland: Qt's platform for it, the client library and the protocol
   # code generator (the wlroots protocols are described in the source tree)

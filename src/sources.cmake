@@ -53,6 +53,8 @@ set(TORVELIN_SOURCES
   platform/colour.h
   platform/common_dialog.cpp
   platform/common_dialog.h
+  platform/control_compose.cpp
+  platform/control_compose.h
   platform/controls.cpp
   platform/font_preload.cpp
   platform/picture_box_border.cpp
@@ -68,6 +70,8 @@ set(TORVELIN_SOURCES
   platform/event_watch.h
   platform/frame_pacing.cpp
   platform/frame_pacing.h
+  platform/frozen_pixels.cpp
+  platform/frozen_pixels.h
   platform/geometry.cpp
   platform/geometry.h
   platform/message_box.cpp

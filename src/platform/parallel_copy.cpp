@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/parallel_copy.h"
 
+#include "platform/frozen_pixels.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +51,7 @@ bool copyPixelsInParallel(QImage &dst, const QImage &src, const QRect &area)
     if (area.isEmpty())
         return true;
     const bool opaque = dst.format() == QImage::Format_ARGB32_Premultiplied;
+    FrozenPixels::ownBeforeWriting(dst);
     uchar *to = dst.bits(); // detaches, once, before the threads start
     const uchar *from = src.constBits();
     const qsizetype toStride = dst.bytesPerLine();

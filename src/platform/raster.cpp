@@ -3,6 +3,8 @@
 // raster_circles.cpp, copies of pictures in raster_copies.cpp.
 #include "platform/raster.h"
 
+#include "platform/frozen_pixels.h"
+
 #include "platform/rounding.h"
 
 #include <algorithm>
@@ -179,7 +181,10 @@ QRgb *Target::row(int y)
     if (y < 0 || y >= h_)
         return nullptr;
     if (!bits_) {
-        bits_ = image_.bits(); // detaches a shared picture, once
+        // A frozen screen picture becomes a private mapping of itself; any
+        // other shared picture is detached. Once either way.
+        FrozenPixels::ownBeforeWriting(image_);
+        bits_ = image_.bits();
         bpl_ = image_.bytesPerLine();
         readBpl_ = bpl_;
     }

@@ -3,6 +3,8 @@
 // pixel for pixel over a region.
 #include "platform/raster.h"
 
+#include "platform/frozen_pixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -83,6 +85,7 @@ void copyRegion(QImage &dst, const QImage &src, const QRegion &region)
     const QRect bounds = dst.rect().intersected(src.rect());
     if (region.isEmpty() || bounds.isEmpty())
         return;
+    FrozenPixels::ownBeforeWriting(dst);
     uchar *dbits = dst.bits();
     const uchar *sbits = src.constBits();
     const qsizetype dbpl = dst.bytesPerLine();

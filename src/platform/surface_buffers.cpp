@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/surface_buffers.h"
 
+#include "platform/frozen_pixels.h"
 #include "platform/picture_history.h"
 
 #include <cstring>
@@ -165,11 +166,12 @@ QRegion SurfaceBuffers::clear()
     if (persistent_.isNull())
         return {};
     const qint64 before = persistent_.cacheKey();
-    if (persistent_.isDetached()) {
+    if (persistent_.isDetached() && !FrozenPixels::isFrozen(persistent_)) {
         persistent_.fill(toQColor(background_));
         return replace(persistent_, before);
     }
-    // Shared with another surface: a fresh image instead of a copy.
+    // Shared with another surface, or a frozen screen picture (which a fill
+    // would copy first): a fresh image instead of a copy.
     return replace(blank(persistent_.size()), before);
 }
 

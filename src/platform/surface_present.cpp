@@ -4,6 +4,7 @@
 // window's (a whole screen of memory for a window that covers it).
 #include "platform/surface.h"
 
+#include "platform/control_compose.h"
 #include "platform/event_watch.h"
 #include "platform/pointer_reader.h"
 #include "platform/window_buffer.h"
@@ -131,38 +132,22 @@ void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &v
                            QWidget *target, QPoint origin)
 {
     // The child is drawn over what the surface shows behind it, one damaged
-    // rectangle at a time, in a picture of that rectangle.
-    const double s = scale();
+    // rectangle at a time.
     const QRect place = toDevice(QRegion(child->geometry())).boundingRect();
     for (const QRect &area : visible) {
-        QImage composed(area.size(), SurfaceBuffers::kFormat);
-        composed.fill(toQColor(backColor_));
-        {
-            QPainter p(&composed);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(QPoint(0, 0), shown, area);
-            // The toolkit would fill the background of a child painting on
-            // the screen even where it is transparent; it is filled here
-            // instead, where the child asks for it.
-            if (child->autoFillBackground())
-                p.fillRect(composed.rect(), child->palette().brush(child->backgroundRole()));
-        }
-        composed.setDevicePixelRatio(s);
-        const QPoint from = area.topLeft() - place.topLeft(); // device pixels in the child
-        const QPoint logicalFrom(int(std::lround(from.x() / s)), int(std::lround(from.y() / s)));
         renderingChild_ = child;
-        child->render(&composed, -logicalFrom,
-                      QRegion(QRect(logicalFrom, QSize(int(std::ceil(area.width() / s)) + 1,
-                                                         int(std::ceil(area.height() / s)) + 1))),
-                      QWidget::DrawChildren);
+        const ComposedControl composed =
+            composeControl(child, place, shown, area, scale(), toQColor(backColor_).rgb());
         renderingChild_ = nullptr;
         // A child with a native window of its own lies above the surface's:
         // its part goes there.
         if (child->internalWinId())
-            windowPresenter_->present(child, composed, QRegion(composed.rect()), from);
+            windowPresenter_->present(child, composed.image,
+                                      QRegion(area.translated(-place.topLeft())),
+                                      composed.at - place.topLeft());
         else
-            windowPresenter_->present(target, composed, QRegion(area.translated(origin)),
-                                      area.topLeft() + origin);
+            windowPresenter_->present(target, composed.image, QRegion(area.translated(origin)),
+                                      composed.at + origin);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/layer_children.h"
 
+#include "platform/control_compose.h"
 #include "platform/event_watch.h"
 #include "platform/surface.h"
 #include "platform/wayland/cover_layer.h"
@@ -125,11 +126,16 @@ QRect LayerChildren::placeOf(const QWidget *child) const
     return placeOf(child->geometry());
 }
 
-QRect LayerChildren::placeOf(const QRect &logical) const
+int LayerChildren::scale() const
 {
     // Layers are shown at whole scales only: a logical pixel is a whole
     // number of device pixels.
-    const int s = int(std::lround(surface_->scale()));
+    return int(std::lround(surface_->scale()));
+}
+
+QRect LayerChildren::placeOf(const QRect &logical) const
+{
+    const int s = scale();
     return QRect(logical.topLeft() * s, logical.size() * s);
 }
 
@@ -157,10 +163,10 @@ void LayerChildren::drawOver(const QImage &picture, QImage &target, const QRegio
         // A control holding surfaces on layers of their own (a picture
         // box's border around its client area) is drawn where they leave
         // it uncovered.
-        const int scale = int(std::lround(surface_->scale()));
         for (Surface *inner : child->findChildren<Surface *>()) {
             if (inner->isVisible() && onLayer(inner))
-                inside -= QRect(inner->mapTo(surface_, QPoint(0, 0)) * scale, inner->deviceSize());
+                inside -=
+                    QRect(inner->mapTo(surface_, QPoint(0, 0)) * scale(), inner->deviceSize());
         }
         if (!inside.isEmpty())
             drawControl(child, picture, target, inside);
@@ -189,29 +195,16 @@ void LayerChildren::drawControl(QWidget *child, const QImage &picture, QImage &t
                                 const QRegion &inside)
 {
     // Drawn by the toolkit over the surface's picture behind it, one
-    // rectangle at a time, in a picture of that rectangle at the screen's
-    // scale, widened to whole logical pixels.
-    const int s = int(std::lround(surface_->scale()));
-    const QPoint place = placeOf(child).topLeft();
+    // rectangle at a time.
+    const QRect place = placeOf(child);
+    const QRgb past = toQColor(surface_->BackColor()).rgb();
+    QPainter p(&target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &area : inside) {
-        const QPoint from = (area.topLeft() - place) / s; // logical pixels in the child
-        const QPoint to = (area.bottomRight() - place) / s;
-        const QRect logical(from, to);
-        const QRect device(place + logical.topLeft() * s, logical.size() * s);
-        QImage composed = picture.copy(device);
-        composed.setDevicePixelRatio(s);
-        if (child->autoFillBackground()) {
-            QPainter p(&composed);
-            p.fillRect(QRect(QPoint(0, 0), logical.size()),
-                       child->palette().brush(child->backgroundRole()));
-        }
         rendering_ = child;
-        child->render(&composed, -logical.topLeft(), QRegion(logical), QWidget::DrawChildren);
+        const ComposedControl composed = composeControl(child, place, picture, area, scale(), past);
         rendering_ = nullptr;
-        composed.setDevicePixelRatio(1);
-        QPainter p(&target);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), composed, area.translated(-device.topLeft()));
+        p.drawImage(area.topLeft(), composed.image, area.translated(-composed.at));
     }
 }
 

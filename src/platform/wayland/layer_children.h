@@ -59,6 +59,8 @@ private:
     void drawSurface(Surface *child, QImage &target, const QRegion &inside) const;
     void drawControl(QWidget *child, const QImage &picture, QImage &target,
                      const QRegion &inside);
+    // Device pixels per logical pixel of the surface's layer.
+    int scale() const;
     // Where a child lies, in device pixels of the surface.
     QRect placeOf(const QWidget *child) const;
     QRect placeOf(const QRect &logical) const;

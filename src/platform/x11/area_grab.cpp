@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/area_grab.h"
 
+#include "platform/frozen_pixels.h"
 #include "platform/parallel_copy.h"
 
 #include "platform/x11/resources.h"
@@ -25,13 +26,14 @@ struct ShmPicture
 {
     ~ShmPicture()
     {
-        if (segment && segment->ok())
-            forgetSharedPicture(segment->data());
+        if (pixels)
+            forgetSharedPicture(pixels);
         if (image)
             image->data = nullptr; // the segment's, not Xlib's
     }
 
-    std::optional<ShmSegment> segment;
+    std::optional<ShmSegment> segment; // System V memory, where no file is
+    const void *pixels = nullptr;
     XShmSegmentInfo info = {}; // the image refers to it
     ImagePtr image;
 };
@@ -41,8 +43,31 @@ void releaseShmPicture(void *picture)
     delete static_cast<ShmPicture *>(picture);
 }
 
+// Has the server write the screen into `data`, attached as a memory file
+// (`fd`) or else as `picture`'s System V segment.
+bool fill(Display *dpy, Window root, const QRect &area, ShmPicture &picture, char *data, int fd,
+          ServerAttachment attachment)
+{
+    picture.info.shmaddr = picture.image->data = data;
+    picture.info.readOnly = False;
+    ShmAttachment attached(dpy, &picture.info, fd);
+    if (picture.segment)
+        picture.segment->markForRemoval();
+    if (!attached.ok()
+        || !XShmGetImage(dpy, root, picture.image.get(), area.x(), area.y(), AllPlanes))
+        return false;
+    if (attachment == ServerAttachment::UntilClosed)
+        attached.keepForConnection();
+    return true;
+}
+
 // The X server writes the screen straight into shared memory, which the
 // picture then owns: one copy of the pixels, made by the server.
+//
+// Where the server takes memory files, the pixels are a frozen picture
+// (platform/frozen_pixels.h): a stroke on a surface showing it then copies
+// the pages it draws on, not the whole screen. System V memory cannot be
+// mapped privately, and serves the servers that take no files.
 QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
                    ServerAttachment attachment)
 {
@@ -54,27 +79,34 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
         return {};
     const int bytesPerLine = picture->image->bytes_per_line;
     const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(area.height());
+    std::optional<PixelFile> file;
+    if (serverTakesMemoryFiles(dpy))
+        file.emplace(bytes);
+    if (file && file->ok()) {
+        char *data = reinterpret_cast<char *>(file->data());
+        // The server fills the memory on its one thread; on fresh memory most
+        // of its time would go to page faults that hand out the 8,000 pages
+        // of a 4K picture. Claimed here, on several threads, they are ready.
+        claimPagesInParallel(data, bytes);
+        if (fill(dpy, root, area, *picture, data, file->fd(), attachment)) {
+            // A window showing the picture can have the server read it from
+            // here.
+            picture->pixels = data;
+            noteSharedPicture(data, bytes, -1, file->fd());
+            return file->freeze(area.width(), area.height(), bytesPerLine, QImage::Format_RGB32,
+                                releaseShmPicture, picture.release());
+        }
+        file.reset();
+    }
     ShmSegment &segment = picture->segment.emplace(bytes);
     if (!segment.ok())
         return {};
     picture->info.shmid = segment.id();
-    picture->info.shmaddr = picture->image->data = segment.data();
-    picture->info.readOnly = False;
-    // The server fills the segment on its one thread; on fresh memory most
-    // of its time would go to page faults that hand out the 8,000 pages of
-    // a 4K picture. Claimed here, on several threads, they are ready for it.
     claimPagesInParallel(segment.data(), bytes);
-    {
-        ShmAttachment attached(dpy, &picture->info);
-        segment.markForRemoval();
-        if (!attached.ok()
-            || !XShmGetImage(dpy, root, picture->image.get(), area.x(), area.y(), AllPlanes))
-            return {};
-        if (attachment == ServerAttachment::UntilClosed)
-            attached.keepForConnection();
-    }
+    if (!fill(dpy, root, area, *picture, segment.data(), -1, attachment))
+        return {};
     uchar *pixels = reinterpret_cast<uchar *>(segment.data());
-    // A window showing the picture can have the server read it from here.
+    picture->pixels = pixels;
     noteSharedPicture(pixels, bytes, segment.id());
     return QImage(pixels, area.width(), area.height(), bytesPerLine, QImage::Format_RGB32,
                   releaseShmPicture, picture.release());

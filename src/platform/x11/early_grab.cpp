@@ -47,9 +47,11 @@ public:
             out = picture_;
         // The program's own connection shows the picture next (the canvas
         // covers the screen with it). Attached while this connection still
-        // is, the server shares the mapping it has just filled: otherwise
-        // it maps the segment afresh and takes a page fault for every page
-        // it reads, tens of milliseconds for a 4K screen.
+        // is, the server shares the System V mapping it has just filled:
+        // otherwise it maps the segment afresh and takes a page fault for
+        // every page it reads, tens of milliseconds for a 4K screen. (A
+        // memory file is mapped afresh by every attachment; attached now,
+        // that happens before the canvas needs it.)
         if (!out.isNull())
             attachedSegment(x11Display(), out.constBits());
         finish();

@@ -67,12 +67,21 @@ private:
     bool removed_ = false;
 };
 
+// Whether the server of `dpy` can attach memory it is handed as a file
+// (shared memory 1.2, over a local socket, which alone can carry files).
+bool serverTakesMemoryFiles(Display *dpy);
+
+// Has the server attach the memory file `fd` as the segment of `info`
+// (which gets its id); false where it could not. One round trip.
+bool attachMemoryFile(Display *dpy, XShmSegmentInfo *info, int fd);
+
 // The X server attached to a shared memory segment, for as long as this
 // lives.
 class ShmAttachment
 {
 public:
-    ShmAttachment(Display *dpy, XShmSegmentInfo *info);
+    // A System V segment, or with `fd` the memory file that holds it.
+    ShmAttachment(Display *dpy, XShmSegmentInfo *info, int fd = -1);
     ~ShmAttachment();
     ShmAttachment(const ShmAttachment &) = delete;
     ShmAttachment &operator=(const ShmAttachment &) = delete;

@@ -12,6 +12,7 @@ namespace {
 struct Segment
 {
     std::size_t bytes = 0;
+    int fd = -1; // the memory file holding it, else a System V segment
     XShmSegmentInfo info = {};
     Display *attachedTo = nullptr;
     bool refused = false; // the server could not attach it: never asked again
@@ -41,8 +42,10 @@ int noteFailure(Display *, XErrorEvent *)
     return 0;
 }
 
-bool attach(Display *dpy, XShmSegmentInfo *info)
+bool attach(Display *dpy, XShmSegmentInfo *info, int fd)
 {
+    if (fd >= 0)
+        return serverTakesMemoryFiles(dpy) && attachMemoryFile(dpy, info, fd);
     attachFailed = false;
     XSync(dpy, False);
     XErrorHandler previous = XSetErrorHandler(noteFailure);
@@ -55,13 +58,14 @@ bool attach(Display *dpy, XShmSegmentInfo *info)
 
 } // namespace
 
-void noteSharedPicture(const void *pixels, std::size_t bytes, int shmid)
+void noteSharedPicture(const void *pixels, std::size_t bytes, int shmid, int fd)
 {
     Registry &r = registry();
     const std::lock_guard guard(r.lock);
     Segment &s = r.segments[pixels];
     s = Segment();
     s.bytes = bytes;
+    s.fd = fd;
     s.info.shmid = shmid;
     s.info.shmaddr = static_cast<char *>(const_cast<void *>(pixels));
     s.info.readOnly = True;
@@ -97,7 +101,7 @@ XShmSegmentInfo *attachedSegment(Display *dpy, const void *pixels)
         return &s.info;
     if (s.refused || s.attachedTo || !XShmQueryExtension(dpy))
         return nullptr;
-    if (!attach(dpy, &s.info)) {
+    if (!attach(dpy, &s.info, s.fd)) {
         s.refused = true;
         return nullptr;
     }

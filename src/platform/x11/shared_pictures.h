@@ -13,9 +13,10 @@ namespace platform::x11 {
 // read such a picture in place, without its pixels coming over the
 // connection: a window showing it needs no copy of its own.
 
-// `pixels` starts a picture in the segment `shmid`, `bytes` long, from now
+// `pixels` starts a picture in the System V segment `shmid`, or in the
+// memory file `fd` (which stays open until then), `bytes` long, from now
 // until forgetSharedPicture(pixels). Any thread.
-void noteSharedPicture(const void *pixels, std::size_t bytes, int shmid);
+void noteSharedPicture(const void *pixels, std::size_t bytes, int shmid, int fd = -1);
 // The picture is going away: the server lets go of its segment first.
 void forgetSharedPicture(const void *pixels);
 
