@@ -10,8 +10,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace testing_surface;
@@ -37,6 +39,15 @@ QImage background()
         image.setPixel(x, y, i % 3 == 0 ? kPen : 0xFF000000u | (seed & 0xFFFFFFu));
     }
     return image;
+}
+
+// A case's description as a test name.
+std::string testName(const char *description)
+{
+    std::string name;
+    for (const char *p = description; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
 
 struct StrokeCase
@@ -87,12 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"wider than the picture", 100,
                    {{45, 35}, {47, 36}, {48, 39}, {46, 41}}},
         StrokeCase{"two pixels", 2, {{10, 10}, {11, 10}, {12, 11}, {12, 12}}}),
-    [](const ::testing::TestParamInfo<StrokeCase> &info) {
-        std::string name;
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const auto &info) { return testName(info.param.name); });
 
 // The end is left out only where the next segment starts on it with the
 // same pen: a pixel inside it that is not in the pen's colour (which only a
@@ -199,11 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
                     s.setAutoRedraw(!s.AutoRedraw());
                     s.Line(30, 20, 30, 40, kBlue);
                 }}),
-    [](const ::testing::TestParamInfo<Between> &info) {
-        std::string name;
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const auto &info) { return testName(info.param.name); });
 
 } // namespace
