@@ -44,3 +44,12 @@ def same_outside(shot, expected, holes):
     for h in holes:
         patched.paste(shot.crop(h), h[:2])
     return differences(shot, patched)
+
+
+def share_alike(shot, expected, box):
+    """The share of the pixels in `box` that `shot` shows exactly as
+    `expected` does."""
+    r, g, b = ImageChops.difference(shot.crop(box).convert("RGB"),
+                                    expected.crop(box).convert("RGB")).split()
+    largest = ImageChops.lighter(ImageChops.lighter(r, g), b)
+    return largest.histogram()[0] / (largest.width * largest.height)

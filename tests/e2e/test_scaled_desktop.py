@@ -16,6 +16,7 @@ import tempfile
 import unittest
 
 from harness import Session, differences, main, same_outside, wait_until
+from pictures import share_alike
 
 TWIPS = 15  # per logical pixel
 
@@ -32,6 +33,8 @@ OPTION13 = (5745, 300, 465, 255)          # 保存
 DIALOG = (3420, 3810)                     # the save dialog's client area
 TEXT1 = (45, 210, 4125, 300)              # its path box
 COMMAND2 = (4215, 600, 870, 285)          # its 保存
+OPTION14 = (5805, 15, 465, 255)           # 文字
+LABEL = (1530, 1410)                      # the canvas label's design place
 
 CASES = [
     # width, height, Xft.dpi, Qt's own factor, window manager,
@@ -133,6 +136,33 @@ class ScaledDesktop(unittest.TestCase):
             self.assertEqual(saved.size, expected.size)
             self.assertIsNone(differences(saved.convert("RGB"), expected),
                               "the file differs from the screen")
+
+        self.check_text(s, p, shot)
+
+    def check_text(self, s, p, shot):
+        """Typed text shows at the canvas label, the label's size times the
+        scale, with the frozen desktop between its glyphs: the label has no
+        background, and what shows through it is the desktop pixel for
+        pixel."""
+        self.click(s, p, OPTION14)
+        dialog = s.wait_window("^文字列の挿入")
+        # Out of the way of the label.
+        s.move_window(dialog, s.width // 2, s.height // 2)
+        wait_until(lambda: s.geometry(dialog).x >= s.width // 2 - 40, 10, "the dialog to move")
+        holes = [p.frame, s.geometry(dialog).frame]
+        s.type_text("Hello")
+
+        def settled():
+            first = same_outside(s.screenshot(), shot, holes)
+            return first if first and first == same_outside(s.screenshot(), shot, holes) else None
+
+        ink = wait_until(settled, 10, "the typed text on the canvas")
+        label = at(self.scale, *LABEL)
+        self.assertLess(abs(ink[0] - label[0]), 6 * self.scale, ink)
+        self.assertLess(abs(ink[1] - label[1]), 12 * self.scale, ink)
+        self.assertGreater(ink[2] - ink[0], 30 * self.scale, ink)
+        self.assertGreater(share_alike(s.screenshot(), shot, ink), 0.3,
+                           "the text sits on a box of its own")
 
     # -- helpers --
 

@@ -10,9 +10,8 @@ openbox, and looks only at screenshots and real keyboard and pointer input.
 import time
 import unittest
 
-from PIL import ImageChops
-
 from harness import Session, main, same_outside, wait_until
+from pictures import share_alike
 
 TWIPS = 15  # per pixel at 96 dpi
 
@@ -74,7 +73,7 @@ class TextTool(unittest.TestCase):
         self.assertLess(ink[3] - ink[1], 40, ink)
         # The label has no background: between the glyphs the frozen
         # desktop shows through.
-        self.assertGreater(self.desktop_share(s.screenshot(), desktop, ink), 0.3,
+        self.assertGreater(share_alike(s.screenshot(), desktop, ink), 0.3,
                            "the text sits on a box of its own")
 
         # A press on the canvas moves the text's top-left to the pointer,
@@ -123,13 +122,6 @@ class TextTool(unittest.TestCase):
                 time.sleep(0.2)
             return ink if stable else None
         return wait_until(settled, 10, what)
-
-    def desktop_share(self, shot, desktop, box):
-        """The share of the pixels in `box` that show the desktop's own."""
-        r, g, b = ImageChops.difference(shot.crop(box).convert("RGB"),
-                                        desktop.crop(box).convert("RGB")).split()
-        largest = ImageChops.lighter(ImageChops.lighter(r, g), b)
-        return largest.histogram()[0] / (largest.width * largest.height)
 
     def ink_near(self, s, desktop, holes, at):
         """The box of what differs from the desktop outside the windows, if
