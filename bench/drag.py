@@ -103,8 +103,11 @@ class Bench:
         self.driver = driver_path(program)
         self.shot = 0
         self.scale = session.scale
-        self.proc = session.start(program=program)
+        self.proc = self.start(program)
         self.palette = self.palette_place()
+
+    def start(self, program):
+        return self.s.start(program=program)
 
     def palette_place(self):
         """Where the palette's client area lies, once it is up."""

@@ -130,8 +130,9 @@ void Form1::Timer1_Timer()
     palette.setVisible(true);
     // Unmapped by another client, it comes back too. Minimised (by the
     // window manager, a task bar, or parked by the user's double-click), it
-    // stays so: only the canvas's double-click recalls it.
-    if (std::exchange(paletteTaken_, false) && !palette.parked())
+    // stays so (putBackOnScreen leaves a minimised window alone): only the
+    // canvas's double-click recalls it.
+    if (std::exchange(paletteTaken_, false))
         platform::putBackOnScreen(&palette);
     wakeTimer1WhenPaletteHides();
     // Nothing for this timer to do until the palette is hidden again.

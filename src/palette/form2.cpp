@@ -147,13 +147,11 @@ void Form2::Load()
 
 void Form2::recall()
 {
-    parked_ = false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void Form2::Form_DblClick()
 {
-    parked_ = true;
     setWindowState(windowState() | Qt::WindowMinimized);
     app::form1().setAutoRedraw(false);
 }
@@ -173,16 +171,4 @@ void Form2::mouseDoubleClickEvent(QMouseEvent *event)
 void Form2::closeEvent(QCloseEvent *event)
 {
     event->accept();
-}
-
-void Form2::changeEvent(QEvent *event)
-{
-    // However it comes back (the canvas's double-click, a task bar), a
-    // palette on the screen and no longer minimised is no longer parked. On
-    // its way to the task bar the state can read "normal" for a moment while
-    // the window is already off the screen.
-    if (event->type() == QEvent::WindowStateChange && !isMinimized()
-        && (!windowHandle() || windowHandle()->isExposed()))
-        parked_ = false;
-    QWidget::changeEvent(event);
 }

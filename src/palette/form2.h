@@ -47,9 +47,6 @@ public:
 
     std::int16_t LineWidth = 0;
 
-    // Parked by the user (a double-click on its background) and not yet
-    // recalled: minimised on purpose.
-    bool parked() const { return parked_; }
     // Brings a parked palette back.
     void recall();
 
@@ -71,10 +68,8 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    bool parked_ = false;
     void buildControls();
     void updateTimer1();
     void wakeTimer1WhenSelectionStrays();

@@ -22,6 +22,10 @@ public:
         , key_(key)
     {
         watched->installEventFilter(this);
+        // Dropped with the watched object: an owner that lives long (the
+        // canvas, watching each palette it rebuilds) would otherwise keep
+        // one dead watch for each.
+        connect(watched, &QObject::destroyed, this, [this] { delete this; });
     }
 
     ~EventWatch() override

@@ -11,8 +11,8 @@
 namespace platform {
 
 // Calls `handler` for each event of the given types that reaches `watched`,
-// before the object itself sees it. The watch lives as long as `owner` (and
-// stops with `watched`); watching the same object again under the same
+// before the object itself sees it. The watch lives as long as `owner` and
+// `watched` both do; watching the same object again under the same
 // `key` replaces the earlier watch instead of adding a second one, so code
 // that runs on every show can set its watch up there. A handler returning
 // true swallows the event.

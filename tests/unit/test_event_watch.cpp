@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(EventWatch, TheSameKeyReplacesTheWatchAndNoKeyAddsOne)
     EXPECT_EQ(unkeyed, 1);
 }
 
-TEST(EventWatch, EndsWithItsOwnerAndSurvivesTheWatchedObject)
+TEST(EventWatch, EndsWithItsOwnerOrWithTheWatchedObject)
 {
     Target target;
     int calls = 0;
@@ -87,11 +88,23 @@ TEST(EventWatch, EndsWithItsOwnerAndSurvivesTheWatchedObject)
     send(&target, kWatched);
     EXPECT_EQ(calls, 0);
 
+    // An owner that outlives what it watches, rebuilt again and again (a
+    // window watching each palette it builds), keeps no dead watches.
     QObject owner;
-    auto watched = std::make_unique<Target>();
-    onEvents(watched.get(), {kWatched}, &owner, [&](QEvent *) { ++calls; });
-    watched.reset(); // the watch stays with its owner, harmless
-    EXPECT_EQ(owner.children().size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        auto watched = std::make_unique<Target>();
+        onEvents(watched.get(), {kWatched}, &owner, [&](QEvent *) { ++calls; }, "rebuilt");
+        onEvents(watched.get(), {kOther}, &owner, [&](QEvent *) { ++calls; });
+        ASSERT_EQ(owner.children().size(), 2);
+        send(watched.get(), kWatched);
+        watched.reset();
+        EXPECT_EQ(owner.children().size(), 0);
+    }
+    EXPECT_EQ(calls, 3);
+    auto widget = std::make_unique<QWidget>();
+    onEvents(widget.get(), {QEvent::Show}, &owner, [](QEvent *) {});
+    widget.reset();
+    EXPECT_EQ(owner.children().size(), 0);
 }
 
 TEST(EventWatch, AKeyedWatchOwnedByTheWatchedObjectLeavesItsOtherChildrenAlone)

@@ -65,6 +65,23 @@ TEST_F(Teardown, ClosedPaletteIsRebuiltByTheCanvasTimer)
     EXPECT_EQ(app::form2().HScroll1->Value(), 1);
 }
 
+// The canvas watches each palette it builds; a closed palette's watches go
+// with it, however often the user closes it.
+TEST_F(Teardown, ARebuiltPaletteLeavesNoWatchesOfTheOldOneOnTheCanvas)
+{
+    app::startUp();
+    app::form1().Timer1->tick();
+    const qsizetype held = app::form1().children().size();
+    for (int round = 0; round < 3; ++round) {
+        app::form2().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(app::form2Exists());
+        app::form1().Timer1->tick();
+        ASSERT_TRUE(app::form2().isVisible());
+        EXPECT_EQ(app::form1().children().size(), held) << round;
+    }
+}
+
 // The canvas timer that brings the palette back sleeps while the palette is
 // up, and wakes each time it is hidden or closed, a rebuilt palette too.
 TEST_F(Teardown, HidingOrClosingThePaletteWakesTheCanvasTimer)

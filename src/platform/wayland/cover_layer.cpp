@@ -85,10 +85,11 @@ public:
         destroySurface();
     }
 
+    // A pointer at 1 kHz changes the surface many times per frame: what
+    // changed gathers in one region here and reaches the buffers once per
+    // frame, when one of them goes out.
     void changed(const QRegion &device)
     {
-        for (auto &b : buffers_)
-            b->addStale(device);
         damage_ += device;
         schedule();
     }
@@ -151,6 +152,8 @@ private:
             return;
         }
         last_.start();
+        for (auto &each : buffers_)
+            each->addStale(damage_);
         copyStale(*b, picture);
         wl_surface_attach(wl_, b->buffer, 0, 0);
         for (const QRect &r : coarseDamage(damage_))
@@ -332,7 +335,7 @@ private:
     wl_surface *wl_ = nullptr;
     wl_subsurface *sub_ = nullptr;
     std::vector<std::unique_ptr<LayerBuffer>> buffers_;
-    QRegion damage_;
+    QRegion damage_; // since the last frame went out: what it must tell, and copy
     QTimer frameEnd_;
     QElapsedTimer last_;
     quint64 placement_ = 0;

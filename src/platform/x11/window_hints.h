@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Window-manager hints beyond the stacking ones, for the Qt-only code of
-// the platform layer: free of Xlib's headers.
+// Window-manager hints beyond the stacking ones, for the X11 window
+// arrangement. Free of Xlib's headers, so that it may come before Qt's
+// (Xlib's macros clash with Qt's names).
 
 #include "platform/window_frame.h"
 
