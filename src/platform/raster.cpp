@@ -28,6 +28,20 @@ std::pair<std::int64_t, std::int64_t> stepsOnImage(std::int64_t major0, int sMaj
     return {std::max<std::int64_t>(0, major0 - (limit - 1)), std::min<std::int64_t>(n, major0)};
 }
 
+// The part of row yc (a row of pixel centres) inside the disc of radius r
+// around (cx, cy), as an interval of x; false when the row misses it. A
+// wide line's ends and the disc a following segment skips are both measured
+// here, so that they agree to the last bit.
+bool discRow(double cx, double cy, double r, double yc, double &lo, double &hi)
+{
+    const double h2 = r * r - (yc - cy) * (yc - cy);
+    if (!(h2 >= 0))
+        return false;
+    lo = cx - std::sqrt(h2);
+    hi = cx + std::sqrt(h2);
+    return true;
+}
+
 // The part of row y (pixel centres at y + 0.5) inside the capsule of radius r
 // around segment a-b, as an interval of x; false when the row misses it.
 bool capsuleRow(double ax, double ay, double bx, double by, double r, double yc, double &lo,
@@ -42,9 +56,9 @@ bool capsuleRow(double ax, double ay, double bx, double by, double r, double yc,
         any = true;
     };
     for (auto [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-        const double h2 = r * r - (yc - cy) * (yc - cy);
-        if (h2 >= 0)
-            add(cx - std::sqrt(h2), cx + std::sqrt(h2));
+        double l = 0, h = 0;
+        if (discRow(cx, cy, r, yc, l, h))
+            add(l, h);
     }
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy;
@@ -344,20 +358,56 @@ void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, st
     t.cut();
 }
 
-void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour)
+WideEnd wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour,
+                 const WideEnd *drawn)
 {
     const double r = width / 2;
     const double top = std::min(ay, by) - r, bottom = std::max(ay, by) + r;
     const std::int64_t j1 = ceilIn(top - 0.5, 0, t.height());
     const std::int64_t j2 = floorIn(bottom - 0.5, -1, t.height() - 1);
-    for (std::int64_t j = j1; j <= j2; ++j) {
+    // Only a target that skips its own colour leaves pixels and damage as
+    // they were when the known ones are left out.
+    const bool joins = drawn && t.skipsUnchanged() && drawn->x == ax && drawn->y == ay
+        && drawn->width == width && drawn->colour == colour;
+    auto pixelsOf = [&t](double lo, double hi) {
+        return std::pair{ceilIn(lo - 0.5, -1, t.width()), floorIn(hi - 0.5, -1, t.width())};
+    };
+    // The runs of a segment that follows on from another start near the
+    // round end at b: that is where each row is read first.
+    auto prefetchRow = [&](std::int64_t j) {
         double lo = 0, hi = 0;
-        if (capsuleRow(ax, ay, bx, by, r, double(j) + 0.5, lo, hi))
-            t.span(j, ceilIn(lo - 0.5, -1, t.width()), floorIn(hi - 0.5, -1, t.width()), colour);
+        if (discRow(bx, by, r, double(j) + 0.5, lo, hi)) {
+            const auto [x1, x2] = pixelsOf(lo, hi);
+            t.prefetch(j, x1);
+            t.prefetch(j, x2);
+        }
+    };
+    for (std::int64_t j = j1; j < std::min(j2 + 1, j1 + kRowsAhead); ++j)
+        prefetchRow(j);
+    for (std::int64_t j = j1; j <= j2; ++j) {
+        if (j + kRowsAhead <= j2)
+            prefetchRow(j + kRowsAhead);
+        const double yc = double(j) + 0.5;
+        double lo = 0, hi = 0;
+        if (capsuleRow(ax, ay, bx, by, r, yc, lo, hi)) {
+            const auto [x1, x2] = pixelsOf(lo, hi);
+            double klo = 0, khi = 0;
+            if (joins && j >= drawn->firstRow && j <= drawn->lastRow
+                && discRow(ax, ay, r, yc, klo, khi)) {
+                // The disc lies inside the capsule: what is left of the row
+                // is a run on either side of it.
+                const auto [k1, k2] = pixelsOf(klo, khi);
+                t.span(j, x1, std::min(x2, k1 - 1), colour);
+                t.span(j, std::max(x1, k2 + 1), x2, colour);
+            } else {
+                t.span(j, x1, x2, colour);
+            }
+        }
         if ((j - j1) % kChunk == kChunk - 1)
             t.cut();
     }
     t.cut();
+    return {bx, by, width, colour, j1, j2};
 }
 
 void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,

@@ -38,6 +38,11 @@ private:
 // (rows, or steps along a line): the target is cut after each such run.
 constexpr int kChunk = 64;
 
+// How many rows ahead of the one drawn a shape asks for its pixels
+// (Target::prefetch): enough fetches in flight to hide a miss's latency,
+// few enough for the processor to keep track of them.
+constexpr int kRowsAhead = 8;
+
 // An RGB32 image being drawn on. Its pixels are fetched (and a shared image
 // detached) only when a pixel is actually written, so a shape that falls
 // wholly outside leaves the picture and its version untouched. Remembers
@@ -66,6 +71,16 @@ public:
         row(y)[x] = colour;
         return true;
     }
+    // Asks for pixel (x, y) to be fetched ahead of the run that reads and
+    // writes it; nothing outside the image. A row of a screen-wide picture
+    // is a page of its own, so the first pixel a run reads on a row misses
+    // every cache; asked a few rows ahead, those fetches overlap instead of
+    // following one another.
+    void prefetch(std::int64_t y, std::int64_t x) const
+    {
+        if (y >= 0 && y < h_ && x >= 0 && x < w_ && (bits_ || read_))
+            fetchAhead(readRow(int(y)) + x);
+    }
     // Row y of the image for writing, or nullptr outside.
     QRgb *row(int y);
     void touch(const QRect &rect);
@@ -74,8 +89,21 @@ public:
     void cut();
     bool touched() const { return !done_.empty() || !chunk_.isNull(); }
     QRegion damage() const;
+    bool skipsUnchanged() const { return skipUnchanged_; }
+    // The image's version (QImage::cacheKey) now: every write through the
+    // image, this target's first one included, gives it a new one.
+    qint64 version() const { return image_.cacheKey(); }
 
 private:
+    static void fetchAhead(const QRgb *p)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        // GCC 12 drops __builtin_prefetch of an address loaded from memory.
+        asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
     // Row y (inside the image) for reading: the pixels written so far, without
     // a detach. A thin circle reads and writes thousands of short runs per
     // shape, so neither goes through the image's out-of-line accessors.
@@ -111,10 +139,27 @@ std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t 
 void dashedLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                 int width, QRgb colour, const Dash &dash, std::int64_t phase);
 
+// The round end of a wide line as drawn: on rows firstRow..lastRow, every
+// pixel of the end's own disc (the centre (x, y), radius width / 2, measured
+// as wideLine measures its ends) has `colour` once the line is drawn.
+struct WideEnd
+{
+    double x = 0, y = 0, width = 0;
+    QRgb colour = 0;
+    std::int64_t firstRow = 0, lastRow = -1;
+};
+
 // A line `width` pixels wide with round ends: every pixel whose centre lies
 // within width / 2 of the segment between the points a and b (in pixel
-// space, not pixel indices).
-void wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour);
+// space, not pixel indices). `drawn`, when given, is the end of a line drawn
+// on the same pixels just before, nothing else written since: where this
+// line starts there with the same width and colour, the pixels of that end
+// are known to have the colour already and are not read again (a freehand
+// stroke of a wide pen draws most of every segment over the one before).
+// Pixels and damage are those of the line drawn without it. Returns the
+// line's end at b.
+WideEnd wideLine(Target &t, double ax, double ay, double bx, double by, double width, QRgb colour,
+                 const WideEnd *drawn = nullptr);
 
 // The outline of the box with corner pixels (x1, y1) and (x2, y2), x1 <= x2,
 // y1 <= y2, one pixel wide, the dash running clockwise from the top-left;

@@ -117,7 +117,18 @@ void thinCircle(Target &t, std::int64_t cx, std::int64_t cy, double r, QRgb colo
             }
         }
     };
+    // Each row's runs lie near cx - dx and cx + dx.
+    auto prefetchRow = [&](std::int64_t j) {
+        const double dy = double(j - cy);
+        const std::int64_t dx = floorIn(std::sqrt(std::max(0.0, r2 - dy * dy)), 0, far);
+        t.prefetch(j, cx - dx);
+        t.prefetch(j, cx + dx);
+    };
+    for (std::int64_t j = j1; j < std::min(j2 + 1, j1 + kRowsAhead); ++j)
+        prefetchRow(j);
     for (std::int64_t j = j1; j <= j2; ++j) {
+        if (j + kRowsAhead <= j2)
+            prefetchRow(j + kRowsAhead);
         const double dy = std::abs(double(j - cy));
         // Rows near the left and right: one pixel, at the rounded distance.
         if (r2 >= dy * dy) {

@@ -287,6 +287,12 @@ private:
     // follow on from each other, as a freehand stroke does.
     std::int64_t dashEndX_ = 0, dashEndY_ = 0, dashPhase_ = 0;
     int dashStyle_ = -1;
+    // The end of the last wide line, and the layer and its version right
+    // after it: the next segment of a wide stroke starts on pixels already
+    // drawn, unless anything has written to the layer since.
+    std::optional<raster::WideEnd> wideEnd_;
+    SurfaceBuffers::Layer wideEndLayer_ = SurfaceBuffers::Layer::Screen;
+    qint64 wideEndVersion_ = 0;
 };
 
 // Twips per pixel of the screen, used for top-level windows and controls on

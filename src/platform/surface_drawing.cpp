@@ -134,6 +134,7 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
 
     const int w = penWidth();
     const raster::Dash dash = dashOf(style);
+    const SurfaceBuffers::Layer layer = drawingLayer();
     draw([&](raster::Target &t) {
         double cx1 = double(ax), cy1 = double(ay), cx2 = double(bx), cy2 = double(by);
         const double margin = kMargin + w;
@@ -152,8 +153,14 @@ void Surface::Line(float x1, float y1, float x2, float y2, std::optional<Colour>
             raster::dashedLine(t, sx, sy, std::llround(cx2), std::llround(cy2), w, c, dash,
                                phase + skipped);
         } else {
-            raster::wideLine(t, cx1 + penCentre(0, w), cy1 + penCentre(0, w),
-                             cx2 + penCentre(0, w), cy2 + penCentre(0, w), w, c);
+            // The end of the segment before is already drawn when nothing
+            // has written to the layer since.
+            const bool joins = wideEnd_ && wideEndLayer_ == layer && wideEndVersion_ == t.version();
+            wideEnd_ = raster::wideLine(t, cx1 + penCentre(0, w), cy1 + penCentre(0, w),
+                                        cx2 + penCentre(0, w), cy2 + penCentre(0, w), w, c,
+                                        joins ? &*wideEnd_ : nullptr);
+            wideEndLayer_ = layer;
+            wideEndVersion_ = t.version();
         }
     });
 }
