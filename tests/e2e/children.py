@@ -4,6 +4,7 @@ children that die with the test, a polite stop, polling with a deadline,
 the program under test, and a session's lifetime in its `with` block."""
 
 import ctypes
+import os
 import shutil
 import signal
 import subprocess
@@ -30,13 +31,15 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def _spawn(cmd, env, out=None, err=None, **kw):
+def _spawn(cmd, env, out=None, err=None, group=False, **kw):
     """Starts a child that dies with us, its output going to the files
-    named (or nowhere)."""
+    named (or nowhere); with `group`, in a process group of its own, which
+    whatever it starts joins (stopped together by `_stop_group`)."""
     files = [open(path, "w") if path else subprocess.DEVNULL for path in (out, err)]
     try:
         return subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=files[0],
-                                stderr=files[1], preexec_fn=_die_with_parent, **kw)
+                                stderr=files[1], preexec_fn=_die_with_parent,
+                                start_new_session=group, **kw)
     finally:
         for f in files:
             if f is not subprocess.DEVNULL:
@@ -53,6 +56,63 @@ def _stop(proc, grace=3.0):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+
+
+def _running_in_group(pgid):
+    """The processes of group `pgid` that still run. A zombie counts as
+    ended: in a container nobody may ever reap an orphan."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                state, _, group = f.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, ValueError):
+            continue
+        if int(group) == pgid and state != "Z":
+            found.append(int(name))
+    return found
+
+
+def _stop_group(pgid, leader=None, grace=3.0):
+    """Stops every process of group `pgid` (the leader, our child, is
+    reaped): TERM, then KILL after `grace` s, and waits until none runs."""
+    if pgid <= 1 or pgid == os.getpgrp():
+        raise Failure("%d is not a process group of a session's own" % pgid)
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(pgid, sig)
+        except ProcessLookupError:
+            pass
+        deadline = time.monotonic() + grace
+        while True:
+            if leader is not None:
+                leader.poll()
+            left = _running_in_group(pgid)
+            if not left:
+                if leader is not None:
+                    leader.wait()
+                return
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+    raise Failure("processes %s of group %d outlived SIGKILL" % (left, pgid))
+
+
+def _all(*steps):
+    """Runs every step, even after one fails; then raises the first
+    failure. Cleaning up, a step that fails must not leave the rest
+    running."""
+    first = None
+    for step in steps:
+        try:
+            step()
+        except BaseException as e:  # noqa: B902 - re-raised below
+            if first is None:
+                first = e
+    if first is not None:
+        raise first
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
@@ -125,9 +185,11 @@ class Lifetime:
     def __exit__(self, kind, value, tb):
         if self.timeout:
             signal.alarm(0)
-        if kind is not None:
-            self._keep_evidence(value)
-        self.close()
+        try:
+            if kind is not None:
+                self._keep_evidence(value)
+        finally:
+            self.close()
         if kind is None:
             shutil.rmtree(self._tmp, ignore_errors=True)
         return False

@@ -26,7 +26,7 @@ import time
 from PIL import Image
 
 import harness
-from harness import Failure, _stop, wait_until
+from harness import Failure, wait_until
 from wayland import WaylandSession
 
 GNOME_NEEDED = ["gnome-shell", "dbus-daemon", "dbus-update-activation-environment", "setpriv",
@@ -47,6 +47,7 @@ class GnomeSession(WaylandSession):
 
     needs_bus = True
     desktop = "GNOME"
+    shell_start_s = SHELL_START_S
 
     def __init__(self, width=1920, height=1080, timeout=180):
         super().__init__(width, height, 1, portal=True, timeout=timeout)
@@ -65,7 +66,9 @@ class GnomeSession(WaylandSession):
             except Failure:
                 if attempt + 1 == SHELL_STARTS:
                     raise
-                _stop(self._sway)
+                # The shell goes with all it started, before the next one
+                # takes its display's name.
+                self._stop_compositor()
                 os.replace(self._path("gnome-shell.log"),
                            self._path("gnome-shell-%d.log" % (attempt + 1)))
                 for name in ("wayland-1", "wayland-1.lock"):
@@ -76,7 +79,7 @@ class GnomeSession(WaylandSession):
         self._sway = self.spawn_logged(
             ["gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display",
              "wayland-1", "--virtual-monitor", "%dx%d" % (self.width, self.height)],
-            "gnome-shell.log")
+            "gnome-shell.log", group=True)
         socket = self._path("wayland-1")
 
         def up():
@@ -84,10 +87,10 @@ class GnomeSession(WaylandSession):
                 raise Failure("gnome-shell ended: " + self._read("gnome-shell.log")[-2000:])
             return os.path.exists(socket) and self._shell_answers()
 
-        wait_until(up, SHELL_START_S, "gnome-shell to start", interval=0.2)
+        wait_until(up, self.shell_start_s, "gnome-shell to start", interval=0.2)
 
-    def spawn_logged(self, cmd, log):
-        return harness._spawn(self.as_user(cmd), self.env, err=self._path(log))
+    def spawn_logged(self, cmd, log, group=False):
+        return harness._spawn(self.as_user(cmd), self.env, err=self._path(log), group=group)
 
     def _shell_property(self, name):
         return self.run(["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Shell",

@@ -39,8 +39,8 @@ import unittest
 from PIL import ImageGrab
 
 # The pieces that the X and Wayland sessions share, under their old names.
-from children import (Failure, Lifetime, Program, _die_with_parent, _raise_timeout,  # noqa: F401
-                      _spawn, _stop, wait_until)
+from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noqa: F401
+                      _raise_timeout, _spawn, _stop, _stop_group, wait_until)
 from pictures import differences, pattern, same_outside  # noqa: F401
 
 PROGRAM = None  # set by main() from the command line

@@ -10,17 +10,20 @@ question and the program waits for it with no window of its own.
 """
 
 import glob
+import os
 import time
 import unittest
 
 from gnome import GNOME_NEEDED, GnomeSession
 from harness import differences, same_outside
 from test_wayland import PALETTE, QUIT, palette_frame, palette_shown, run_save
-from wayland import main, require, wait_until
+from wayland import Failure, main, require, wait_until
 
 # How long the program is watched while GNOME's question waits unanswered.
 QUESTION_WATCH_S = 3
 REFUSED = "the desktop refused to give one"
+# How long a shell that never answers is given at each start.
+MUTE_SHELL_S = 5
 
 
 class Gnome(unittest.TestCase):
@@ -132,6 +135,44 @@ class Gnome(unittest.TestCase):
         self.assertEqual(s.toplevels(), 0, "a window before the answer")
         self.assertIsNone(differences(s.screenshot(), asked), "the screen changed meanwhile")
         return program
+
+
+class MuteShell(GnomeSession):
+    """A shell that runs but, as far as the test can tell, never answers on
+    the bus, given a few seconds each time: long enough to start the
+    services it asks for."""
+
+    shell_start_s = MUTE_SHELL_S
+
+    def _shell_answers(self):
+        return False
+
+
+class Stopping(unittest.TestCase):
+    """Whatever way a GNOME session ends, nothing of it runs on: not the
+    shell, not what it or its bus started."""
+
+    def setUp(self):
+        require(self, GNOME_NEEDED)
+
+    def test_a_shell_that_never_answers(self):
+        s = MuteShell(1920, 1080)
+        with self.assertRaises(Failure):
+            with s:
+                pass
+        # Started again after the first never answered, then given up on.
+        self.assertTrue(os.path.exists(s.path("gnome-shell-1.log")))
+        self.assertEqual(s.running(), [])
+
+    def test_an_input_helper_that_dies(self):
+        s = GnomeSession(1920, 1080)
+        with self.assertRaises(OSError):
+            with s:
+                self.assertNotEqual(s.running(), [])
+                s._pointer.kill()
+                s._pointer.wait()
+                s.key("Escape")  # into a pipe nobody reads
+        self.assertEqual(s.running(), [])
 
 
 if __name__ == "__main__":

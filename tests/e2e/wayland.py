@@ -34,7 +34,7 @@ import time
 from PIL import Image
 
 import harness
-from harness import Failure, Program, _spawn, _stop, wait_until, pattern
+from harness import Failure, Program, _all, _spawn, _stop, _stop_group, wait_until, pattern
 
 TEST_USER = "torvelin-e2e"
 # sway hides the cursor this long after the last pointer input (its
@@ -128,20 +128,70 @@ class WaylandSession(harness.Lifetime):
     # -- lifetime (entering and leaving: harness.Lifetime) --
 
     def close(self):
-        _stop(self.program.proc if self.program else None)
-        if self._pointer is not None:
-            _stop(self._pointer)
-            self._pointer.stdin.close()
-            self._pointer.stdout.close()
-        for p in reversed(self._others):
-            _stop(p)
-        _stop(self._sway)
-        # The D-Bus activated portal services end with their bus.
-        if getattr(self, "_bus_pid", None):
+        # Every step runs even when one before it fails (a pipe to an input
+        # helper that died): what is left would run on with the test.
+        _all(lambda: _stop(self.program.proc if self.program else None),
+             self._stop_pointer,
+             *[lambda p=p: _stop(p) for p in reversed(self._others)],
+             self._stop_compositor,
+             self._stop_bus)
+
+    def running(self):
+        """The processes of this session that still run, as (pid, command
+        line): whatever has the session's folder for its runtime folder,
+        the compositor's helpers and the services D-Bus started included."""
+        marker = ("XDG_RUNTIME_DIR=" + self._tmp).encode()
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
             try:
-                os.kill(self._bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
+                with open("/proc/%s/stat" % name) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                with open("/proc/%s/environ" % name, "rb") as f:
+                    env = f.read().split(b"\0")
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    cmd = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            except (OSError, IndexError):
+                continue
+            if state != "Z" and marker in env:
+                found.append((int(name), cmd))
+        return found
+
+    def _stop_pointer(self):
+        if self._pointer is None:
+            return
+        _stop(self._pointer)
+        for pipe in (self._pointer.stdin, self._pointer.stdout):
+            try:
+                pipe.close()
+            except OSError:  # what was left to write to a helper that died
                 pass
+
+    def _stop_compositor(self):
+        # With whatever it started itself (sway its background, GNOME Shell
+        # its helpers): it runs in a process group of its own.
+        if self._sway is not None:
+            _stop_group(self._sway.pid, self._sway)
+
+    def _stop_bus(self):
+        # The services D-Bus started (the portals, the accessibility bus)
+        # are in the bus's process group: the daemon leads a session of its
+        # own.
+        bus = getattr(self, "_bus_pid", None)
+        if not bus:
+            return
+        try:
+            leads = os.getpgid(bus) == bus
+        except ProcessLookupError:
+            leads = False
+        if leads:
+            _stop_group(bus)
+            return
+        try:
+            os.kill(bus, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
 
     def _start(self):
         self.env = {
@@ -176,7 +226,7 @@ class WaylandSession(harness.Lifetime):
         env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman")
         self._sway = _spawn(self.as_user(["sway", "-c", config]), env,
-                            err=self._path("sway.log"))
+                            err=self._path("sway.log"), group=True)
         socket = self._path("wayland-1")
 
         def up():
@@ -486,7 +536,7 @@ class KWinSession(WaylandSession):
         self._sway = _spawn(self.as_user([binary, "--virtual", "--width", str(self.width // self.scale),
                                           "--height", str(self.height // self.scale),
                                           "--scale", str(self.scale), "--socket", "wayland-1"]),
-                            env, err=self._path("kwin.log"))
+                            env, err=self._path("kwin.log"), group=True)
         socket = self._path("wayland-1")
 
         def up():
