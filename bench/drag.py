@@ -103,6 +103,10 @@ class Bench:
         self.driver = driver_path(program)
         self.shot = 0
         self.scale = session.scale
+        # Where the pointer goes, and the rectangle lifted, in the units of
+        # the input: device pixels on X11.
+        self.width, self.height = session.width, session.height
+        self.lifted = LIFTED
         self.proc = self.start(program)
         self.palette = self.palette_place()
 
@@ -171,7 +175,7 @@ class Bench:
         return result
 
     def canvas_cases(self):
-        w, h, n = self.s.width, self.s.height, self.args.moves
+        w, h, n = self.width, self.height, self.args.moves
         stroke = wave(w, h, n)
         # The floor: the pointer moving with no button held, which every
         # tool pays before it draws anything (the toolkit's delivery).
@@ -191,18 +195,18 @@ class Bench:
         return out
 
     def selection_cases(self):
-        w, h, n = self.s.width, self.s.height, self.args.moves
+        w, h, n = self.width, self.height, self.args.moves
         self.click("保存")
         self.selection_shown()
         time.sleep(0.5)
         origin = (int(w * 0.45), int(h * 0.45))
-        corner = (origin[0] + LIFTED[0], origin[1] + LIFTED[1])
+        corner = (origin[0] + self.lifted[0], origin[1] + self.lifted[1])
         band = band_path(w, h, n, corner)
         # Press at the band's origin, then the loop; the release lifts the
         # rectangle and opens the save dialog.
         out = [("rubber band", self.drag([origin] + band[1:]))]
         time.sleep(0.5)
-        grab = (origin[0] + LIFTED[0] // 4, origin[1] + LIFTED[1] // 4)
+        grab = (origin[0] + self.lifted[0] // 4, origin[1] + self.lifted[1] // 4)
         out.append(("lifted move", self.drag(lift_path(w, h, n, grab))))
         return out
 

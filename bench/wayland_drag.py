@@ -105,6 +105,15 @@ class WaylandBench(drag.Bench):
     """bench/drag.py's cases with the compositor's virtual pointer; the
     palette lies inside the program's full-screen host at its place."""
 
+    def __init__(self, session, program, args):
+        super().__init__(session, program, args)
+        # The compositor's pointer moves in logical pixels of the layout;
+        # the lifted rectangle keeps its size in device pixels.
+        k = session.scale
+        self.scale = 1
+        self.width, self.height = session.logical_size
+        self.lifted = (drag.LIFTED[0] // k, drag.LIFTED[1] // k)
+
     def start(self, program):
         env = {"WAYLAND_DEBUG": "client"} if self.args.protocol else None
         return self.s.start(program=program, env=env)
@@ -113,8 +122,9 @@ class WaylandBench(drag.Bench):
         return os.path.getsize(self.proc._err)
 
     def palette_place(self):
+        k = self.s.scale  # screenshots are in device pixels
         wait = lambda: self.s.screenshot().getpixel(  # noqa: E731
-            (PALETTE_ORIGIN[0] + 1, PALETTE_ORIGIN[1] + 38)) == (255, 224, 192)
+            ((PALETTE_ORIGIN[0] + 1) * k, (PALETTE_ORIGIN[1] + 38) * k)) == (255, 224, 192)
         wayland.wait_until(wait, 30, "the palette over the canvas")
         return Place(*PALETTE_ORIGIN)
 

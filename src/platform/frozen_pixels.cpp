@@ -139,10 +139,13 @@ QImage PixelFile::freeze(int width, int height, qsizetype bytesPerLine, QImage::
         const std::lock_guard guard(r.lock);
         r.files[file->data] = file;
     }
-    // Read-only: a write into the picture itself would copy it, and its
-    // writers take a private copy first (FrozenPixels::ownBeforeWriting).
-    return QImage(static_cast<const uchar *>(file->data), width, height, bytesPerLine, format,
-                  releaseFrozen, file);
+    // Writable as far as QImage knows, so that its sole holder can still set
+    // its pixel ratio in place (over read-only data that copies the whole
+    // picture). Its pixels are not written: every writer takes a private
+    // copy first (FrozenPixels::ownBeforeWriting), and a write that went
+    // around them would fault on the read-only mapping rather than change
+    // what the copies read.
+    return QImage(file->data, width, height, bytesPerLine, format, releaseFrozen, file);
 }
 
 namespace FrozenPixels {

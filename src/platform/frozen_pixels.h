@@ -34,8 +34,8 @@ public:
     uchar *data() const { return data_; }
     std::size_t size() const { return size_; }
 
-    // The pixels are complete: a read-only picture over them, which owns the
-    // file from now on. `release(info)`, when given, runs first as the last
+    // The pixels are complete: a picture over them, which owns the file from
+    // now on and whose pixels are never written (see ownBeforeWriting). `release(info)`, when given, runs first as the last
     // holder lets go (whoever else reads the file lets go of it there).
     QImage freeze(int width, int height, qsizetype bytesPerLine, QImage::Format format,
                   QImageCleanupFunction release = nullptr, void *info = nullptr);

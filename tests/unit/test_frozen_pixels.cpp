@@ -193,6 +193,19 @@ TEST(FrozenPixels, WritersTakeAPrivateCopyOfAFrozenPicture)
     }
 }
 
+TEST(FrozenPixels, ASoleHolderSetsThePixelRatioWithoutACopy)
+{
+    // As a screen source does on a scaled desktop, before anyone shares it.
+    QImage frozen = frozenNumbered();
+    const uchar *pixels = frozen.constBits();
+    frozen.setDevicePixelRatio(2);
+    EXPECT_EQ(frozen.constBits(), pixels);
+    EXPECT_TRUE(isFrozen(frozen));
+    const QImage copy = writableCopy(frozen);
+    EXPECT_EQ(copy.devicePixelRatio(), 2);
+    EXPECT_TRUE(samePixels(copy, numbered()));
+}
+
 TEST(FrozenPixels, HoldersMayLetGoInAnyOrder)
 {
     const QImage reference = numbered();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/screencopy_source.h"
 
+#include "platform/frozen_pixels.h"
 #include "platform/parallel_copy.h"
 #include "platform/wayland/wayland_connection.h"
 
@@ -9,9 +10,6 @@
 #include <QScreen>
 
 #include <wayland-client.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -90,53 +88,29 @@ QImage::Format imageFormat(uint32_t format)
     }
 }
 
-struct Mapping
-{
-    void *data;
-    std::size_t bytes;
-};
-
-void unmap(void *p)
-{
-    auto *m = static_cast<Mapping *>(p);
-    munmap(m->data, m->bytes);
-    delete m;
-}
-
-// Shared memory the compositor copies into and the picture then owns.
+// Shared memory the compositor copies into and the picture then owns: a
+// frozen picture (platform/frozen_pixels.h), so that drawing on it copies
+// only the pages drawn on.
 QImage sharedPicture(WaylandConnection &c, zwlr_screencopy_frame_v1 *frame, Frame &f,
                      QImage::Format format)
 {
     const std::size_t bytes = std::size_t(f.stride) * std::size_t(f.height);
-    const int fd = memfd_create("torvelin-screen", MFD_CLOEXEC);
-    if (fd < 0)
+    PixelFile file(bytes);
+    if (!file.ok())
         return {};
-    if (ftruncate(fd, off_t(bytes)) < 0) {
-        close(fd);
-        return {};
-    }
-    void *data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-        close(fd);
-        return {};
-    }
     // The compositor fills the buffer on its one thread; the pages of a 4K
     // picture are handed out here first, on several.
-    claimPagesInParallel(data, bytes);
-    wl_shm_pool *pool = wl_shm_create_pool(c.shm(), fd, int32_t(bytes));
+    claimPagesInParallel(file.data(), bytes);
+    wl_shm_pool *pool = wl_shm_create_pool(c.shm(), file.fd(), int32_t(bytes));
     wl_buffer *buffer =
         wl_shm_pool_create_buffer(pool, 0, f.width, f.height, f.stride, f.format);
     zwlr_screencopy_frame_v1_copy(frame, buffer);
     const bool answered = c.waitFor([&f] { return f.ready || f.failed; }, kAnswerLimit);
     wl_buffer_destroy(buffer);
     wl_shm_pool_destroy(pool);
-    close(fd);
-    if (!answered || !f.ready) {
-        munmap(data, bytes);
+    if (!answered || !f.ready)
         return {};
-    }
-    return QImage(static_cast<uchar *>(data), f.width, f.height, f.stride, format, unmap,
-                  new Mapping{data, bytes});
+    return file.freeze(f.width, f.height, f.stride, format);
 }
 
 } // namespace
