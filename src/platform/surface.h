@@ -218,6 +218,11 @@ private:
     void presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
                       QWidget *target, QPoint origin);
     void watchChildPainting(QWidget *child);
+    // Whether `child` is a surface shown at its place in this window's
+    // pixels, repainted with the window alone.
+    bool paintsInWindow(const QWidget *child) const;
+    // The child's place repainted with the window's next frame.
+    void repaintInWindow(QWidget *child);
 
     // The buffer this window paints into, when it holds the window's pixels
     // one for one at their own place; null otherwise.

@@ -75,6 +75,8 @@ void Surface::watchChild(QWidget *child)
                     const auto *e = static_cast<QMoveEvent *>(event);
                     restore(toDevice(QRect(e->oldPos(), child->size()))
                                 .subtracted(toDevice(child->geometry())));
+                    if (paintsInWindow(child))
+                        repaintInWindow(child);
                 }
                 break;
             case QEvent::Resize:
@@ -82,13 +84,20 @@ void Surface::watchChild(QWidget *child)
                     const auto *e = static_cast<QResizeEvent *>(event);
                     restore(toDevice(QRect(child->pos(), e->oldSize()))
                                 .subtracted(toDevice(child->geometry())));
+                    if (paintsInWindow(child))
+                        repaintInWindow(child);
                 }
                 break;
             case QEvent::Hide:
                 // Only a child hidden itself; hiding the surface hides its
                 // children too.
-                if (child->isHidden())
+                if (child->isHidden()) {
                     restore(toDevice(child->geometry()));
+                    // Nor does Qt repaint the place of a child it never
+                    // painted itself.
+                    if (paintsInWindow(child))
+                        repaintInWindow(child);
+                }
                 break;
             default:
                 break;

@@ -34,7 +34,9 @@ void Surface::presentDirectly()
     // is set.
     windowPresenter_ = presenter;
     setAttribute(Qt::WA_PaintOnScreen);
-    for (QObject *child : children()) {
+    // A copy: the watches made here are children of this surface too.
+    const QObjectList kids = children();
+    for (QObject *child : kids) {
         if (child->isWidgetType())
             watchChildPainting(static_cast<QWidget *>(child));
     }
@@ -123,8 +125,14 @@ void Surface::presentRegion(const QRegion &logical)
     }
     for (const auto &[child, visible] : std::as_const(over))
         presentChild(child, shown, visible, target, origin);
-    for (Surface *surface : std::as_const(surfaces))
-        surface->presentRegion(toLogical(device).translated(-surface->mapTo(this, QPoint(0, 0))));
+    // Each child surface gets its own part alone: it fills whatever it is
+    // given beyond its picture with its back colour.
+    for (Surface *surface : std::as_const(surfaces)) {
+        const QPoint at = surface->mapTo(this, QPoint(0, 0));
+        const QRegion part =
+            device.intersected(toDevice(QRegion(QRect(at, surface->size()))).boundingRect());
+        surface->presentRegion(toLogical(part).translated(-at));
+    }
     pendingRepaint_ -= device;
 }
 
@@ -160,10 +168,29 @@ void Surface::watchChildPainting(QWidget *child)
     // window if it has one, else at its place in the window's.
     if (auto *surface = qobject_cast<Surface *>(child)) {
         surface->windowPresenter_ = windowPresenter_;
-        for (QObject *grandchild : surface->children()) {
+        const QObjectList grandchildren = surface->children(); // watches join them
+        for (QObject *grandchild : grandchildren) {
             if (grandchild->isWidgetType())
                 surface->watchChildPainting(static_cast<QWidget *>(grandchild));
         }
+        // Qt asks a child of a window painted on the screen to paint
+        // itself whenever it moves (a request posted to it, a wake-up of
+        // the event loop and a present of its pixels at once, past the
+        // window's frame pacing): for the eraser's image, at every pointer
+        // move. The window shows the child instead, with its frame. Held
+        // here, the request leaves the child marked for repainting, and Qt
+        // posts no other until it is hidden; whatever the child draws
+        // reaches the window through scheduleRepaint, and its moves and
+        // resizes through watchChild.
+        watchEvents(
+            surface, {QEvent::UpdateRequest}, this,
+            [this, surface](QEvent *) {
+                if (!paintsInWindow(surface))
+                    return false;
+                repaintInWindow(surface);
+                return true;
+            },
+            kChildPaintWatch);
         return;
     }
     for (Surface *inner : child->findChildren<Surface *>(Qt::FindDirectChildrenOnly))
@@ -182,10 +209,25 @@ void Surface::watchChildPainting(QWidget *child)
                 return false;
             // An exposure of the child's own native window comes as a
             // paint alone.
-            update(child->geometry());
+            repaintInWindow(child);
             return event->type() == QEvent::Paint;
         },
         kChildPaintWatch);
+}
+
+bool Surface::paintsInWindow(const QWidget *child) const
+{
+    const auto *surface = qobject_cast<const Surface *>(child);
+    return windowPresenter_ && surface && surface->presentsDirectly()
+           && child->parentWidget() == this && !child->internalWinId();
+}
+
+void Surface::repaintInWindow(QWidget *child)
+{
+    // Through the window itself: this surface may be a child shown in the
+    // window's pixels too, and then held like the child.
+    QWidget *win = window();
+    win->update(QRect(child->mapTo(win, QPoint(0, 0)), child->size()));
 }
 
 } // namespace platform

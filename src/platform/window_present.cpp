@@ -7,10 +7,23 @@
 
 namespace platform {
 
+namespace {
+
+WindowPresenter *substitute = nullptr;
+
+} // namespace
+
 WindowPresenter *windowPresenter()
 {
+    if (substitute)
+        return substitute;
     static const std::unique_ptr<WindowPresenter> chosen = x11::makeWindowPresenter();
     return chosen.get();
+}
+
+void useWindowPresenter(WindowPresenter *presenter)
+{
+    substitute = presenter;
 }
 
 } // namespace platform

@@ -32,4 +32,8 @@ public:
 // through the toolkit's buffer (Wayland, Qt's offscreen platform).
 WindowPresenter *windowPresenter();
 
+// Tests: windows presented directly from now on use `presenter` (not owned)
+// instead of the session's; null gives the session's back.
+void useWindowPresenter(WindowPresenter *presenter);
+
 } // namespace platform
