@@ -220,7 +220,29 @@ void Surface::Refresh()
 
 // --- Pictures ------------------------------------------------------------------
 
-void Surface::setPicture(const Picture &pictureIn)
+void Surface::setPicture(const Picture &picture)
+{
+    assignPicture(picture, QRegion());
+}
+
+void Surface::setPictureBeneath(const Picture &picture, float x, float y, float w, float h)
+{
+    // A pixel in from each edge: where the painting rounds an edge, it
+    // might leave that row to the picture.
+    const double left = std::floor(pixelsFrom(x)) + 1;
+    const double top = std::floor(pixelsFrom(y)) + 1;
+    const double right = std::floor(pixelsFrom(double(x) + w)) - 2;
+    const double bottom = std::floor(pixelsFrom(double(y) + h)) - 2;
+    QRegion overwritten;
+    // No picture is as large as this; NaN fails it too.
+    constexpr double kLimit = 1 << 30;
+    auto held = [](double v) { return std::abs(v) < kLimit; };
+    if (held(left) && held(top) && held(right) && held(bottom) && right >= left && bottom >= top)
+        overwritten = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+    assignPicture(picture, overwritten);
+}
+
+void Surface::assignPicture(const Picture &pictureIn, const QRegion &overwritten)
 {
     Picture picture = pictureIn;
     if (const double s = scale(); !picture.isNull() && picture.devicePixelRatio() != s) {
@@ -235,7 +257,7 @@ void Surface::setPicture(const Picture &pictureIn)
     const QSize size = bufferSize();
     const bool resizes = autoSize_ && !picture.isNull() && size != picture.size();
     // The image is set first: the resize then finds it already in place.
-    scheduleRepaint(buffers_.setPicture(picture, size, resizes));
+    scheduleRepaint(buffers_.setPicture(picture, size, resizes, overwritten));
     if (resizes)
         setDeviceSize(picture.size());
 }

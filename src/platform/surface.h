@@ -128,6 +128,10 @@ public:
     // Picture: replaces the persistent image. Image: the persistent image now.
     Picture picture() const { return Image(); }
     void setPicture(const Picture &picture);
+    // setPicture for a caller that paints an opaque picture over the
+    // rectangle (x, y, w, h), in this surface's unit, right after: there
+    // the pixels are not copied first, only to be painted over.
+    void setPictureBeneath(const Picture &picture, float x, float y, float w, float h);
     Picture Image() const;
     // For a surface nobody sees until it is given a picture again: its
     // pictures (a whole screen of memory each for one that covers it) are
@@ -218,6 +222,8 @@ private:
     void presentChild(QWidget *child, const QImage &shown, const QRegion &visible,
                       QWidget *target, QPoint origin);
     void watchChildPainting(QWidget *child);
+    // setPicture, leaving `overwritten` (device pixels) to the caller.
+    void assignPicture(const Picture &picture, const QRegion &overwritten);
     // Whether `child` is a surface shown at its place in this window's
     // pixels, repainted with the window alone.
     bool paintsInWindow(const QWidget *child) const;

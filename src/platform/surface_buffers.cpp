@@ -186,7 +186,8 @@ void SurfaceBuffers::release()
     checkInvariant();
 }
 
-QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool takesPictureSize)
+QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool takesPictureSize,
+                                   const QRegion &overwritten)
 {
     const qint64 key = pictureIn.cacheKey();
     if (pictureIn.isNull()) {
@@ -203,7 +204,7 @@ QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool tak
     if (!takesPictureSize && persistent_.size() == picture.size() && hasPicture()) {
         QRegion changed;
         if (key == persistent_.cacheKey() || PictureHistory::changes(sourceKey_, key, &changed))
-            return adoptLaterVersion(picture, key, changed, size);
+            return adoptLaterVersion(picture, key, changed, overwritten, size);
     }
 
     const qint64 before = persistent_.cacheKey();
@@ -229,17 +230,22 @@ QRegion SurfaceBuffers::setPicture(const QImage &pictureIn, QSize size, bool tak
 // though: those are let go, and the picture is shared instead, which leaves
 // the same pixels.
 QRegion SurfaceBuffers::adoptLaterVersion(const QImage &picture, qint64 key,
-                                          const QRegion &changed, QSize size)
+                                          const QRegion &changed, const QRegion &overwritten,
+                                          QSize size)
 {
     const QRegion region = changed.united(sinceSource_);
+    // Left for the caller to draw over: until then they differ from the
+    // picture, and are remembered as changed since it.
+    QRegion kept;
     if (persistent_.isDetached()) {
-        raster::copyRegion(persistent_, picture, region);
-        PictureHistory::record(key, persistent_.cacheKey(), QRegion());
+        kept = region.intersected(overwritten);
+        raster::copyRegion(persistent_, picture, kept.isEmpty() ? region : region.subtracted(kept));
+        PictureHistory::record(key, persistent_.cacheKey(), kept);
     } else {
         persistent_ = picture;
     }
     sourceKey_ = key;
-    sinceSource_ = QRegion();
+    sinceSource_ = kept;
     showPersistent(region);
     // Assigning a picture removes screen drawing everywhere.
     return restore(QRegion(QRect(QPoint(0, 0), size))).united(region);

@@ -82,8 +82,12 @@ public:
     void release();
     // Assigns a picture. `takesPictureSize`: the surface is about to take the
     // picture's size (AutoSize). A later version of the picture shown now is
-    // copied only where the versions differ.
-    [[nodiscard]] QRegion setPicture(const QImage &picture, QSize size, bool takesPictureSize);
+    // copied only where the versions differ. Pixels in `overwritten` are
+    // left as they are: the caller draws over all of them next, and copying
+    // them first would only be undone (a lifted rectangle moved by a few
+    // pixels lies mostly where it was).
+    [[nodiscard]] QRegion setPicture(const QImage &picture, QSize size, bool takesPictureSize,
+                                     const QRegion &overwritten = {});
 
     // The invariant above, pixels included.
     bool consistent() const;
@@ -94,6 +98,7 @@ private:
     QRegion finish(Layer layer, const raster::Target &target, qint64 before);
     QRegion replace(const QImage &image, qint64 lineage);
     QRegion adoptLaterVersion(const QImage &picture, qint64 key, const QRegion &changed,
+                              const QRegion &overwritten,
                               QSize size);
     void noteChange(qint64 before, const QRegion &region);
     void showPersistent(const QRegion &region);

@@ -90,7 +90,8 @@ void MoveWithRectangle(Form1A &f, float x, float y)
 {
     SelX = x - GrabX;
     SelY = y - GrabY;
-    f.picView->setPicture(f.picImage->Image());
+    // The lifted pixels are painted over their new place next.
+    f.picView->setPictureBeneath(f.picImage->Image(), SelX, SelY, SelW, SelH);
     DrawFloatingRectangle(f);
 }
 

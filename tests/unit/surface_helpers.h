@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 
 #include <QImage>
+#include <QString>
 
 #include <memory>
 #include <set>
@@ -41,6 +42,24 @@ inline std::unique_ptr<Surface> makeSurface(int w, int h, Unit unit = Unit::Pixe
     s->setBackColor(kWhite);
     s->setAutoRedraw(autoRedraw);
     return s;
+}
+
+// Where `shown` differs from `want`: empty when it does not.
+inline std::string differences(const QImage &shown, const QImage &want)
+{
+    if (shown.size() != want.size())
+        return "a picture of another size";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if ((shown.pixel(x, y) | 0xFF000000u) != (want.pixel(x, y) | 0xFF000000u) && !count++)
+                first = QPoint(x, y);
+    if (!count)
+        return {};
+    return std::to_string(count) + " pixels, first at " + std::to_string(first.x()) + ","
+           + std::to_string(first.y()) + ": " + QString::number(shown.pixel(first), 16).toStdString()
+           + " for " + QString::number(want.pixel(first), 16).toStdString();
 }
 
 // The pixels of `image` in colour c.

@@ -5,6 +5,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/surface.h"
 #include "platform/window_present.h"
+#include "surface_helpers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -60,24 +60,6 @@ void runFor(std::chrono::milliseconds span)
         std::this_thread::sleep_for(1ms);
     }
     QApplication::processEvents();
-}
-
-// Where `shown` differs from `want`: empty when it does not.
-std::string differences(const QImage &shown, const QImage &want)
-{
-    if (shown.size() != want.size())
-        return "a picture of another size";
-    int count = 0;
-    QPoint first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if ((shown.pixel(x, y) | 0xFF000000u) != (want.pixel(x, y) | 0xFF000000u) && !count++)
-                first = QPoint(x, y);
-    if (!count)
-        return {};
-    return std::to_string(count) + " pixels, first at " + std::to_string(first.x()) + ","
-           + std::to_string(first.y()) + ": " + QString::number(shown.pixel(first), 16).toStdString()
-           + " for " + QString::number(want.pixel(first), 16).toStdString();
 }
 
 // A picture whose corners differ, so that a shifted copy shows.
@@ -132,7 +114,7 @@ protected:
 
 TEST_F(ChildPresent, ShownExactlyOnceSettled)
 {
-    EXPECT_EQ(differences(presenter.screen, expected()), "");
+    EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "");
 }
 
 TEST_F(ChildPresent, MovesWakeNothingButTheWindowsFrame)
@@ -151,7 +133,7 @@ TEST_F(ChildPresent, MovesWakeNothingButTheWindowsFrame)
     // Each move used to post the child a repaint of its own.
     EXPECT_LE(requests, 1);
     runFor(frames(2));
-    EXPECT_EQ(differences(presenter.screen, expected()), "");
+    EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "");
 }
 
 TEST_F(ChildPresent, EachMoveIsOnTheScreenWithinAFrame)
@@ -161,7 +143,7 @@ TEST_F(ChildPresent, EachMoveIsOnTheScreenWithinAFrame)
     for (const QPoint &to : steps) {
         child->move(to);
         runFor(frames(1));
-        EXPECT_EQ(differences(presenter.screen, expected()), "") << "at " << to.x() << "," << to.y();
+        EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "") << "at " << to.x() << "," << to.y();
     }
 }
 
@@ -171,14 +153,14 @@ TEST_F(ChildPresent, HiddenAndShownAgainStillFollows)
     runFor(frames(2));
     QImage bare(kWindow, QImage::Format_RGB32);
     bare.fill(kBehind);
-    EXPECT_EQ(differences(presenter.screen, bare), "");
+    EXPECT_EQ(testing_surface::differences(presenter.screen, bare), "");
     child->show();
     child->move(60, 30);
     runFor(frames(2));
-    EXPECT_EQ(differences(presenter.screen, expected()), "");
+    EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "");
     child->move(90, 40);
     runFor(frames(2));
-    EXPECT_EQ(differences(presenter.screen, expected()), "");
+    EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "");
 }
 
 } // namespace
