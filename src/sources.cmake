@@ -94,6 +94,7 @@ set(TORVELIN_SOURCES
   platform/raster.h
   platform/raster_circles.cpp
   platform/raster_copies.cpp
+  platform/raster_target.cpp
   platform/rounding.h
   platform/screen_capture.cpp
   platform/screen_capture.h
