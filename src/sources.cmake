@@ -159,6 +159,10 @@ set(TORVELIN_SOURCES
   platform/wayland/layer_buffers.h
   platform/wayland/layer_children.cpp
   platform/wayland/layer_children.h
+  platform/wayland/frame_layer.cpp
+  platform/wayland/frame_layer.h
+  platform/wayland/frame_paint.cpp
+  platform/wayland/frame_paint.h
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
   platform/wayland/kwin_source.cpp

@@ -256,11 +256,7 @@ private:
     // The layer's surface, made on the host's current one.
     bool ensureSurface()
     {
-        QWindow *window = host_->windowHandle();
-        QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-        auto *parent = window ? static_cast<wl_surface *>(native->nativeResourceForWindow(
-                           QByteArrayLiteral("surface"), window))
-                              : nullptr;
+        wl_surface *parent = windowSurface(host_);
         if (!parent)
             return false;
         if (parent == parent_ && wl_)

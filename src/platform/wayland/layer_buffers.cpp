@@ -2,6 +2,8 @@
 #include "platform/wayland/layer_buffers.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <sys/mman.h>
@@ -95,7 +97,7 @@ LayerBuffer::~LayerBuffer()
         munmap(data, bytes);
 }
 
-std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size)
+std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size, bool alpha)
 {
     LayerGlobals *g = layerGlobals();
     auto b = std::make_unique<LayerBuffer>();
@@ -116,14 +118,23 @@ std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size)
     b->data = data;
     wl_shm_pool *pool = wl_shm_create_pool(g->shm, fd, int32_t(b->bytes));
     b->buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
-                                          WL_SHM_FORMAT_XRGB8888);
+                                          alpha ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
     b->image = QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
-                      QImage::Format_RGB32);
+                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     b->stale = QRegion(b->image.rect());
     return b;
+}
+
+wl_surface *windowSurface(QWidget *window)
+{
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    return handle && native ? static_cast<wl_surface *>(native->nativeResourceForWindow(
+                                  QByteArrayLiteral("surface"), handle))
+                            : nullptr;
 }
 
 QRegion coarseDamage(const QRegion &damage)

@@ -13,6 +13,8 @@ struct wl_display;
 struct wl_event_queue;
 struct wl_shm;
 struct wl_subcompositor;
+struct wl_surface;
+class QWidget;
 
 namespace platform::host {
 
@@ -51,8 +53,12 @@ struct LayerBuffer
 };
 
 // A buffer of `size` device pixels, all of it stale; null when the system
-// gives no shared memory.
-std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size);
+// gives no shared memory. With `alpha`, what the buffer leaves transparent
+// shows what lies below it.
+std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size, bool alpha = false);
+
+// The surface the toolkit shows `window` on; null before it has one.
+wl_surface *windowSurface(QWidget *window);
 
 // What a frame tells the compositor changed, in few enough rectangles.
 QRegion coarseDamage(const QRegion &damage);

@@ -6,6 +6,8 @@
 #include "platform/native_screen.h"
 #include "platform/surface.h"
 #include "platform/wayland/cover_layer.h"
+#include "platform/wayland/frame_layer.h"
+#include "platform/wayland/frame_paint.h"
 #include "platform/wayland/host_frame.h"
 
 #include <QCoreApplication>
@@ -227,7 +229,9 @@ bool placeOrAttach(QWidget *window)
     }
     State &s = state();
     prune(s.frames);
-    s.frames.emplace_back(new Frame(window, theHost()));
+    auto *frame = new Frame(window, theHost());
+    s.frames.emplace_back(frame);
+    showFrameOnLayer(frame, theHost());
     raiseFramed();
     return true;
 }
@@ -255,7 +259,12 @@ QImage picture(QScreen *screen)
         return {};
     // The covers on layers, bottom up, then what the host itself shows
     // over them.
-    const QImage over = host->grab().toImage();
+    QImage over;
+    {
+        // The framed windows, drawn on layers of their own, paint here too.
+        FramePaint::Painting framesToo;
+        over = host->grab().toImage();
+    }
     QImage shown(over.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
     for (const auto &c : state().covers) {
