@@ -19,54 +19,28 @@ machine's load.
 
 import argparse
 import os
-import sys
 import time
 
-from screen_probe import context_switches, harness  # also puts tests/e2e on the path
+from screen_probe import context_switches  # also puts tests/e2e on the path
 import wayland
-from wayland_drag import thread_ns
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import test_wayland as tw  # noqa: E402  (the places of the controls)
-
-
-def schedstat_ns(pid):
-    return sum(ns for ns, _ in thread_ns(pid).values())
+import test_wayland as tw  # the save dialog, opened as the tests open it
 
 
 def voluntary(pid):
     return sum(v for v, _ in context_switches(pid).values())
 
 
-def open_dialog(s, program):
-    s.show_picture(s.pattern())
-    proc = s.start(program=program)
-    wayland.wait_until(lambda: tw.palette_shown(s), 20, "the palette")
-    s.click(tw.PALETTE[0] + tw.OPTION13[0], tw.PALETTE[1] + tw.OPTION13[1])
-    time.sleep(1.0)
-    s.press(640, 380)
-    for i in range(1, 6):
-        s.move(640 + 70 * i, 380 + 40 * i)
-        time.sleep(0.02)
-    s.release(990, 580)
-    dx, dy = tw.DIALOG
-    wayland.wait_until(lambda: s.screenshot().getpixel(
-        (round((dx + 3) * s.scale), round((dy - tw.STRIP / 2) * s.scale))) == (0x2f, 0x4f, 0x7f),
-        10, "the save dialog")
-    s.click(dx + tw.TEXT1[0], dy + tw.TEXT1[1])
-    time.sleep(1.0)
-    return proc
-
-
 def measure(program, width, height, scale, seconds):
     with wayland.WaylandSession(width, height, scale, timeout=int(seconds) + 150) as s:
-        proc = open_dialog(s, program)
+        proc = tw.open_save_dialog(s, program)
+        time.sleep(1.0)
         pid, comp = proc.pid, s.compositor_pid
-        n0, v0, c0 = schedstat_ns(pid), voluntary(pid), schedstat_ns(comp)
+        n0, v0, c0 = tw.cpu_ns(pid), voluntary(pid), tw.cpu_ns(comp)
         t0 = time.monotonic()
         time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        n1, v1, c1 = schedstat_ns(pid), voluntary(pid), schedstat_ns(comp)
+        n1, v1, c1 = tw.cpu_ns(pid), voluntary(pid), tw.cpu_ns(comp)
         return ((n1 - n0) / 1e9 / elapsed * 100, (v1 - v0) / elapsed,
                 (c1 - c0) / 1e9 / elapsed * 100)
 

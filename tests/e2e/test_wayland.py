@@ -104,6 +104,55 @@ def pasted(s):
     return r.stdout if r.returncode == 0 and r.stdout else None
 
 
+def open_save_dialog(s, program=None):
+    """Starts the program (or `program`) on the session's pattern, drags a
+    rectangle out of the save tool's capture and waits for the save dialog;
+    the path box takes the focus. Returns the running program."""
+    s.show_picture(s.pattern())
+    program = s.start(program=program)
+    wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+    s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
+    time.sleep(1.0)  # the fresh capture, with nothing of it to ask the compositor about
+    s.press(640, 380)
+    for i in range(1, 6):
+        s.move(640 + 70 * i, 380 + 40 * i)
+        time.sleep(0.02)
+    s.release(990, 580)
+    dx, dy = DIALOG
+    wait_until(lambda: s.screenshot().getpixel(
+        (round((dx + 3) * s.scale), round((dy - STRIP / 2) * s.scale))) == (0x2f, 0x4f, 0x7f),
+        10, "the save dialog's strip")
+    s.click(dx + TEXT1[0], dy + TEXT1[1])
+    time.sleep(0.5)
+    return program
+
+
+def cpu_ns(pid):
+    """The process's time on the CPU so far, all threads, in nanoseconds."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # the thread just ended
+    return total
+
+
+def full_copy_ns(width, height):
+    """What copying one picture of the screen (4 bytes a pixel) costs this
+    machine now, in CPU nanoseconds: the fastest of a few."""
+    picture = bytearray(width * height * 4)
+    best = None
+    for _ in range(5):
+        t = time.thread_time_ns()
+        copy = bytes(picture)
+        spent = time.thread_time_ns() - t
+        del copy
+        best = spent if best is None else min(best, spent)
+    return best
+
+
 def run_save(test, s, path):
     """A stroke, the save tool's fresh capture, a rectangle dragged out of
     it and saved: the file equals the screen there."""
@@ -347,6 +396,50 @@ class Wayland(unittest.TestCase):
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:
             run_save(self, s, s.path("cut"))
+
+class WaylandIdle(unittest.TestCase):
+    """With the save dialog open and its caret blinking, the program waits
+    at almost no cost: a blink repaints the text box, not the whole
+    full-screen window (which would cost a copy of a screen's worth of
+    pixels for every blink, on a compositor that holds the last buffer
+    shown, as sway does). What is typed shows in the box all the same."""
+
+    IDLE_S = 3.0
+    # The toolkit's caret shows and hides once each per second.
+    BLINKS_PER_S = 2
+    # The idle program may spend this share of what one screen's copy per
+    # blink would cost.
+    SHARE = 0.25
+
+    def setUp(self):
+        require(self, NEEDED)
+
+    def test_dialog_open_idle_cpu(self):
+        for width, height, scale in [(3840, 2160, 1), (3840, 2160, 2)]:
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale) as s:
+                    program = open_save_dialog(s)
+                    time.sleep(1.0)
+                    before = cpu_ns(program.pid)
+                    t = time.monotonic()
+                    time.sleep(self.IDLE_S)
+                    spent = cpu_ns(program.pid) - before
+                    elapsed = time.monotonic() - t
+                    copies = full_copy_ns(width, height) * self.BLINKS_PER_S * elapsed
+                    self.assertLess(spent, self.SHARE * copies,
+                                    "idle with the dialog open: %.2f ms of CPU in %.1f s, "
+                                    "a screen's copy per blink would be %.2f ms"
+                                    % (spent / 1e6, elapsed, copies / 1e6))
+                    # Typed text shows in the box.
+                    dx, dy = DIALOG
+                    box = tuple(round(v) for v in device_box(
+                        (dx + 3, dy + 14, dx + 278, dy + 34), scale))
+                    empty = s.screenshot().crop(box)
+                    s.type_text("abc")
+                    wait_until(lambda: differences(s.screenshot().crop(box), empty), 10,
+                               "the typed text in the path box")
+                    self.assertTrue(program.running())
+
 
 class WaylandSources(unittest.TestCase):
     """Each way of taking pictures on a wlroots compositor gives the screen
