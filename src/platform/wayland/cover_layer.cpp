@@ -28,9 +28,6 @@ namespace platform::host {
 
 namespace {
 
-// Enough for one buffer shown, one the compositor has not given back yet
-// and one to paint; more only wait longer for the compositor.
-constexpr std::size_t kMaxBuffers = 3;
 const char *const kLayerName = "platform.coverLayer";
 
 } // namespace
@@ -238,19 +235,7 @@ private:
 
     LayerBuffer *freeBuffer(const QSize &size)
     {
-        std::erase_if(buffers_, [&](const std::unique_ptr<LayerBuffer> &b) {
-            return !b->busy && b->image.size() != size;
-        });
-        for (auto &b : buffers_)
-            if (!b->busy && b->image.size() == size)
-                return b.get();
-        if (buffers_.size() >= kMaxBuffers)
-            return nullptr;
-        auto b = newLayerBuffer(size);
-        if (!b)
-            return nullptr;
-        buffers_.push_back(std::move(b));
-        return buffers_.back().get();
+        return freeLayerBuffer(buffers_, size);
     }
 
     // The layer's surface, made on the host's current one.

@@ -19,9 +19,6 @@ namespace platform::host {
 
 namespace {
 
-// One buffer shown, one the compositor has not given back yet, one to
-// paint.
-constexpr std::size_t kMaxBuffers = 3;
 const char *const kLayerName = "platform.frameLayer";
 
 } // namespace
@@ -179,19 +176,7 @@ private:
 
     LayerBuffer *freeBuffer(const QSize &size)
     {
-        std::erase_if(buffers_, [&](const std::unique_ptr<LayerBuffer> &b) {
-            return !b->busy && b->image.size() != size;
-        });
-        for (auto &b : buffers_)
-            if (!b->busy && b->image.size() == size)
-                return b.get();
-        if (buffers_.size() >= kMaxBuffers)
-            return nullptr;
-        auto b = newLayerBuffer(size, true);
-        if (!b)
-            return nullptr;
-        buffers_.push_back(std::move(b));
-        return buffers_.back().get();
+        return freeLayerBuffer(buffers_, size, true);
     }
 
     bool ensureSurface()

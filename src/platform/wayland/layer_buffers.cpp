@@ -55,6 +55,10 @@ constexpr int kMaxDamageRects = 64;
 // than copying their bounding box would.
 constexpr int kMaxStaleRects = 256;
 
+// More buffers than one shown, one the compositor has not given back yet
+// and one to paint would only wait longer for the compositor.
+constexpr std::size_t kMaxBuffers = 3;
+
 } // namespace
 
 LayerGlobals *layerGlobals()
@@ -126,6 +130,24 @@ std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size, bool alpha)
                       alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     b->stale = QRegion(b->image.rect());
     return b;
+}
+
+LayerBuffer *freeLayerBuffer(std::vector<std::unique_ptr<LayerBuffer>> &buffers,
+                             const QSize &size, bool alpha)
+{
+    std::erase_if(buffers, [&](const std::unique_ptr<LayerBuffer> &b) {
+        return !b->busy && b->image.size() != size;
+    });
+    for (auto &b : buffers)
+        if (!b->busy && b->image.size() == size)
+            return b.get();
+    if (buffers.size() >= kMaxBuffers)
+        return nullptr;
+    auto b = newLayerBuffer(size, alpha);
+    if (!b)
+        return nullptr;
+    buffers.push_back(std::move(b));
+    return buffers.back().get();
 }
 
 wl_surface *windowSurface(QWidget *window)

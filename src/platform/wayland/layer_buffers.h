@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 struct wl_buffer;
 struct wl_compositor;
@@ -56,6 +57,13 @@ struct LayerBuffer
 // gives no shared memory. With `alpha`, what the buffer leaves transparent
 // shows what lies below it.
 std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size, bool alpha = false);
+
+// A buffer of `size` among `buffers` that the compositor does not hold, made
+// when there are fewer than a layer needs (one shown, one the compositor has
+// not given back yet, one to paint); those of another size go. Null while
+// all are held.
+LayerBuffer *freeLayerBuffer(std::vector<std::unique_ptr<LayerBuffer>> &buffers,
+                             const QSize &size, bool alpha = false);
 
 // The surface the toolkit shows `window` on; null before it has one.
 wl_surface *windowSurface(QWidget *window);
