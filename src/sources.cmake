@@ -86,6 +86,8 @@ set(TORVELIN_SOURCES
   platform/pointer_reader.cpp
   platform/pointer_reader.h
   platform/picture_history.h
+  platform/process_end.cpp
+  platform/process_end.h
   platform/qt_screen_source.cpp
   platform/qt_screen_source.h
   platform/random.cpp

@@ -5,6 +5,7 @@
 #include "platform/display_check.h"
 #include "platform/font_preload.h"
 #include "platform/icons.h"
+#include "platform/process_end.h"
 #include "platform/screen_capture.h"
 
 #include <QApplication>
@@ -45,5 +46,6 @@ int main(int argc, char *argv[])
     app::startUp();
     const int code = QApplication::exec();
     platform::finishFontPreload();
+    platform::endBeforeToolkitTeardown(code);
     return code;
 }
