@@ -4,6 +4,7 @@
 
     /usr/bin/python3 bench/drag.py [path/to/torvelin] [--moves N] [--rate HZ]
                                    [--sizes 1920x1080,3840x2160] [--dpi D] [--no-wm]
+                                   [--cases all|canvas|selection]
 
 On a private Xvfb (under openbox unless --no-wm) with a full-screen
 picture as the desktop, the program is started once per screen size and
@@ -215,7 +216,9 @@ def measure(width, height, program, args):
     with harness.Session(width, height, wm=not args.no_wm, timeout=900, dpi=args.dpi) as s:
         s.set_background(s.pattern())
         bench = Bench(s, program, args)
-        return bench.canvas_cases() + bench.selection_cases()
+        canvas = bench.canvas_cases() if args.cases in ("all", "canvas") else []
+        selection = bench.selection_cases() if args.cases in ("all", "selection") else []
+        return canvas + selection
 
 
 def goal(name, width):
@@ -236,6 +239,8 @@ def main():
     parser.add_argument("--dpi", type=int, default=96,
                         help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
     parser.add_argument("--no-wm", action="store_true", help="run without openbox")
+    parser.add_argument("--cases", choices=("all", "canvas", "selection"), default="all",
+                        help="only the canvas's or the selection window's cases")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     for path in (program, driver_path(program)):

@@ -52,7 +52,10 @@ public:
 
     bool defer(QObject *context, std::function<void()> work)
     {
-        if (!frameEnd_.isActive())
+        // Right after a frame went out, what the work draws would be held
+        // for the next one anyway: done now, it would be done again by a
+        // later move before anything of it is seen.
+        if (presenting_ || !holdsFrame())
             return false;
         deferred_.push_back({QPointer<QObject>(context), std::move(work)});
         return true;
@@ -64,17 +67,27 @@ private:
     {
         if (presenting_)
             return false;
-        const qint64 interval = std::chrono::nanoseconds(frameInterval(window_)).count();
-        const qint64 since = lastPresented_.isValid() ? lastPresented_.nsecsElapsed() : interval;
-        if (since >= interval && !frameEnd_.isActive()) {
+        if (!holdsFrame()) {
             lastPresented_.start();
             return false;
         }
-        if (!frameEnd_.isActive()) {
-            // Rounded up: never two flushes within one frame.
-            const qint64 waitMs = (interval - since + 999'999) / 1'000'000;
-            frameEnd_.start(int(std::max<qint64>(waitMs, 1)));
-        }
+        return true;
+    }
+
+    // Whether a change now goes out at the frame's end rather than at once:
+    // a frame is held already, or one went out less than a frame ago (and
+    // the frame's end is then timed).
+    bool holdsFrame()
+    {
+        if (frameEnd_.isActive())
+            return true;
+        const qint64 interval = std::chrono::nanoseconds(frameInterval(window_)).count();
+        const qint64 since = lastPresented_.isValid() ? lastPresented_.nsecsElapsed() : interval;
+        if (since >= interval)
+            return false;
+        // Rounded up: never two flushes within one frame.
+        const qint64 waitMs = (interval - since + 999'999) / 1'000'000;
+        frameEnd_.start(int(std::max<qint64>(waitMs, 1)));
         return true;
     }
 

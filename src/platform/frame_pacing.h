@@ -19,11 +19,12 @@ namespace platform {
 // Calling it again for the same window changes nothing.
 void presentAtDisplayRate(QWidget *window);
 
-// While `window` holds back a frame (something changed within a frame of the
-// last one shown), queues `work` to run at that frame's end, just before
-// what changed goes out, and returns true; `work` is dropped if `context`
-// is gone by then. Returns false when no frame is held: whatever the work
-// draws would go out at once, so the caller does it now.
+// While `window` holds back a frame, or would hold back what changes now
+// (the last frame went out less than a frame ago), queues `work` to run at
+// that frame's end, just before what changed goes out, and returns true;
+// `work` is dropped if `context` is gone by then. Returns false after a
+// pause (or while the frame goes out): whatever the work draws would go out
+// at once, so the caller does it now.
 bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> work);
 
 // The length of a display frame for `window`: from the refresh rate of its

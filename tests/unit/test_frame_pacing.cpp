@@ -145,3 +145,45 @@ TEST_F(FramePacing, ARepaintWithinAFrameWaitsForItsEnd)
     EXPECT_EQ(w.paints, 2);
     EXPECT_TRUE(w.painted.contains(QPoint(41, 41)));
 }
+
+// Work handed to the frame's end: refused after a pause (it is to be done
+// at once), taken right after a frame went out and while a frame is held,
+// and then run before that frame's paint, once, unless its context is gone.
+TEST_F(FramePacing, WorkWaitsForTheFrameEndOnlyWhenAFrameWentOutWithinOne)
+{
+    const auto frame = platform::frameInterval(&w);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame * 2));
+    int ran = 0;
+    int paintsWhenRun = -1;
+    auto work = [&] {
+        ++ran;
+        paintsWhenRun = w.paints;
+        w.update(QRect(60, 60, 2, 2));
+    };
+    QObject context;
+    EXPECT_FALSE(platform::deferToFrameEnd(&w, &context, work)) << "after a pause";
+    EXPECT_EQ(ran, 0);
+
+    w.update(QRect(0, 0, 1, 1));
+    QApplication::processEvents(); // the first change: at once
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_EQ(w.paints, 1);
+    const bool taken = platform::deferToFrameEnd(&w, &context, work);
+    if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame) {
+        EXPECT_TRUE(taken) << "a frame went out just now";
+    }
+    ASSERT_TRUE(taken || ran == 0);
+    if (!taken)
+        GTEST_SKIP() << "this thread stalled for a whole frame";
+    auto *gone = new QObject;
+    EXPECT_TRUE(platform::deferToFrameEnd(&w, gone, [&] { ran += 100; })) << "a frame is held";
+    delete gone;
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(w.paints, 1);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(paintsWhenRun, 1) << "the work runs before the frame's paint";
+    EXPECT_TRUE(w.painted.contains(QPoint(61, 61))) << "what it drew went out with the frame";
+    EXPECT_EQ(w.paints, 2);
+}

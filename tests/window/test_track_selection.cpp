@@ -547,22 +547,37 @@ TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
     };
     using Log = std::vector<std::pair<char, float>>;
     waitOneFrame(f); // a pause: nothing was shown for a whole frame
-    // The first change after a pause goes out at once; the next one, within
-    // the same frame, starts a frame held back.
+    // The first change after a pause goes out at once; the moves after it,
+    // within a frame of it, wait for that frame's end: what they draw would
+    // not be seen before it anyway.
+    QElapsedTimer sinceFirst;
     send(QEvent::MouseMove, 1, Qt::NoButton, Qt::NoButton);
+    sinceFirst.start();
+    EXPECT_EQ(log, (Log{{'m', 1}}));
     send(QEvent::MouseMove, 2, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}}));
     send(QEvent::MouseMove, 3, Qt::NoButton, Qt::NoButton);
     send(QEvent::MouseMove, 4, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}})) << "moves within a held frame wait";
+    // Unless the machine stalled this thread for a whole frame just now.
+    const bool withinFrame =
+        std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < platform::frameInterval(&f);
+    if (withinFrame) {
+        EXPECT_EQ(log, (Log{{'m', 1}})) << "moves within a frame of the last one shown wait";
+    }
     send(QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}, {'m', 4}, {'d', 5}}));
+    if (withinFrame) {
+        EXPECT_EQ(log, (Log{{'m', 1}, {'m', 4}, {'d', 5}}));
+    }
+    EXPECT_EQ(log.back(), std::make_pair('d', 5.0f));
+    EXPECT_EQ(log[log.size() - 2], std::make_pair('m', 4.0f)) << "the latest move goes first";
+    const std::size_t beforeHeld = log.size();
     send(QEvent::MouseMove, 6, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseMove, 7, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, 8, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(log, (Log{{'m', 1}, {'m', 2}, {'m', 4}, {'d', 5}, {'m', 7}, {'u', 8}}));
+    ASSERT_EQ(log.size(), beforeHeld + 2);
+    EXPECT_EQ(log[beforeHeld], std::make_pair('m', 7.0f));
+    EXPECT_EQ(log[beforeHeld + 1], std::make_pair('u', 8.0f));
     send(QEvent::MouseMove, 9, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(log.size(), 6u) << "a move within a held frame waits";
+    EXPECT_EQ(log.size(), beforeHeld + 2) << "a move within a held frame waits";
     waitOneFrame(f);
     EXPECT_EQ(log.back(), std::make_pair('m', 9.0f)) << "the frame's end hands it on";
     EXPECT_EQ(f.picView->screenImage().pixel(9, 5) | 0xFF000000u, qRgb(0, 0, 0))
