@@ -5,11 +5,23 @@
 
 namespace platform {
 
+namespace {
+
+PointerReader *made = nullptr;
+
+} // namespace
+
 PointerReader *pointerReader()
 {
     // Owned by the application object, made once.
-    static PointerReader *const chosen = x11::makePointerReader();
+    static PointerReader *const chosen = made = x11::makePointerReader();
     return chosen;
+}
+
+void deliverWaitingPointerInput()
+{
+    if (made)
+        made->deliverWaiting();
 }
 
 } // namespace platform

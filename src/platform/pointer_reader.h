@@ -6,11 +6,15 @@ class QWidget;
 namespace platform {
 
 // Reads a window's pointer input (presses, releases, moves) on the program's
-// main thread and hands each event to the toolkit's own delivery at once:
-// double clicks, the implicit grab and the child controls' events come as
-// before. The toolkit reads its events on a thread of its own and passes
-// them on to the main thread, two wake-ups per pointer move; for a window
-// that draws on every move that hop is most of what a move costs.
+// main thread and hands each event to the toolkit's own delivery: double
+// clicks, the implicit grab and the child controls' events come as before.
+// The toolkit reads its events on a thread of its own and passes them on to
+// the main thread, two wake-ups per pointer move; for a window that draws on
+// every move that hop is most of what a move costs.
+//
+// The first event after a pause is handed on at once. What follows it
+// within a display frame is handed on together at the frame's end, every
+// move in order: what it draws could not reach the screen sooner anyway.
 class PointerReader
 {
 public:
@@ -19,10 +23,18 @@ public:
     // From now on `window`'s pointer input comes this way, also when its
     // native window is made anew; it stops when the window goes.
     virtual void readPointerOf(QWidget *window) = 0;
+
+    // Hands on now whatever input has come and waits for the frame's end.
+    virtual void deliverWaiting() = 0;
 };
 
 // The reader of this session; null where the toolkit's own reading stays
 // (Wayland, Qt's offscreen platform).
 PointerReader *pointerReader();
+
+// What a timer's tick does must come after the pointer input that came
+// before it: a tool that draws at the pointer on every tick draws where the
+// pointer is. Does nothing before the session's reader is made.
+void deliverWaitingPointerInput();
 
 } // namespace platform

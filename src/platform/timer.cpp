@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/timer.h"
 
+#include "platform/pointer_reader.h"
+
 namespace platform {
 
 Timer::Timer(QObject *parent, int interval, bool enabled, std::function<void()> onTick)
@@ -33,6 +35,7 @@ void Timer::timeout()
         passed = 1 + (now - dueNs_) / interval;
     dueNs_ += passed * interval; // ticks beyond the limit are dropped, not owed
     const int due = int(qMin<qint64>(catchUp_, passed));
+    deliverWaitingPointerInput();
     for (int i = 0; i < due && timer_.isActive(); ++i)
         tick();
 }

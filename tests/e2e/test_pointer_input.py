@@ -4,8 +4,11 @@
 The canvas and the selection window read their presses, moves and releases
 on the program's main thread: the toolkit's own reader thread sleeps through
 a drag on them, and what the pointer does still lands (a stroke, the rubber
-band). The save dialog that the rubber band's release opens is the window
-the keyboard goes to, under openbox and without a window manager.
+band). Moves that come within one display frame are handed on together at
+the frame's end: every one of them, in order, and before a click that the
+toolkit reads on the palette right after them. The save dialog that the
+rubber band's release opens is the window the keyboard goes to, under
+openbox and without a window manager.
 
 Each case runs the program on its own Xvfb, with no window manager and under
 openbox, with real pointer input through xdotool.
@@ -15,13 +18,15 @@ import glob
 import time
 import unittest
 
-from harness import Session, differences, main, wait_until
+from harness import Session, differences, main, same_outside, wait_until
 
 TWIPS = 15  # per pixel at 96 dpi
 
 PALETTE = (356, 22)  # the palette's client area
 PLAIN_PEN = ((2265 + 465 / 2) / TWIPS, (15 + 255 / 2) / TWIPS)  # 普通
 SAVE_TOOL = ((5745 + 465 / 2) / TWIPS, (300 + 255 / 2) / TWIPS)  # 保存
+CLEAR = ((780 + 495 / 2) / TWIPS, (300 + 240 / 2) / TWIPS)  # 削除
+INK = (0, 0, 0)
 
 # The toolkit's thread that reads its X connection.
 READER_THREAD = "QXcbEventQueue"
@@ -68,6 +73,54 @@ class PointerInput(unittest.TestCase):
             with self.subTest("openbox" if wm else "no window manager"):
                 with Session(1280, 1024, wm=wm) as s:
                     self.run_dialog_focus(s)
+
+    def test_moves_within_a_frame_land_in_order(self):
+        for wm in SCREENS:
+            with self.subTest("openbox" if wm else "no window manager"):
+                with Session(1280, 1024, wm=wm) as s:
+                    self.run_quick_strokes(s)
+
+    def run_quick_strokes(self, s):
+        desktop = s.pattern()
+        s.set_background(desktop)
+        s.start()
+        palette = s.wait_window("^TORVELIN$")
+        p = wait_until(lambda: self.at_place(s, palette), 10, "the palette at its place")
+        s.click(p.x + PLAIN_PEN[0], p.y + PLAIN_PEN[1])
+        time.sleep(0.3)
+
+        # A zigzag sent as fast as xdotool goes, a few milliseconds for all
+        # of it: each corner is a move of its own, and the line passes
+        # through every one of them only if every move was handed on. (The
+        # press comes on its own first: under openbox, moves right after it
+        # go to the window manager's grab.)
+        zigzag = [(300 + 7 * i, 400 + 40 * (i % 2)) for i in range(80)]
+        self.quick_stroke(s, zigzag, [])
+        wait_until(lambda: differences(s.screenshot(), desktop, (300, 400, 860, 441)), 10,
+                   "the zigzag on the canvas")
+        time.sleep(0.3)
+        shot = s.screenshot()
+        missed = [c for c in zigzag[1:-1] if shot.getpixel(c)[:3] != INK]
+        self.assertEqual(missed, [], "corners of the zigzag not drawn")
+
+        # A stroke and, at once after its release, "削除" on the palette: the
+        # click comes after every move of the stroke, which it wipes away.
+        clear = (p.x + CLEAR[0], p.y + CLEAR[1])
+        stroke = [(300 + 5 * i, 600 + (i % 3)) for i in range(120)]
+        self.quick_stroke(s, stroke, ["mousemove", int(clear[0]), int(clear[1]), "click", 1])
+        time.sleep(0.5)
+        g = s.geometry(palette)
+        box = g.frame or (g.x, g.y, g.x + g.width, g.y + g.height)
+        self.assertIsNone(same_outside(s.screenshot(), desktop, [box]),
+                          "a move of the stroke was drawn after the click on 削除")
+
+    def quick_stroke(self, s, points, then):
+        s.press(*points[0])
+        time.sleep(0.3)
+        chain = []
+        for x, y in points[1:]:
+            chain += ["mousemove", x, y]
+        s.xdotool(*chain, "mouseup", 1, *then)
 
     def run_drags(self, s):
         desktop = s.pattern()

@@ -8,18 +8,29 @@
 // straight into Qt's own delivery (double clicks, the implicit grab, the
 // child widgets), as the toolkit's X plugin would hand it on. Everything
 // else of the window (exposure, keys, focus, crossing) stays with Qt.
+//
+// Once an event has been handed on, the reader stops waking for each one:
+// at 1 kHz that wake-up is the largest part of a move's cost, and what the
+// moves draw reaches the screen once per display frame anyway. Until input
+// pauses it reads what came meanwhile once a frame, and whenever something
+// else must see the pointer's input first (a timer's tick, a press or key
+// that the toolkit read).
 #include "platform/pointer_reader.h"
 
 #include "platform/event_watch.h"
+#include "platform/frame_pacing.h"
 #include "platform/x11/pointer_events.h"
 #include "platform/x11/session.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -27,12 +38,16 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include "platform/x11/connection.h"
+// Nothing here uses Xlib's event names, and they hide Qt's.
+#undef KeyPress
+#undef KeyRelease
 
 namespace platform::x11 {
 
@@ -48,6 +63,15 @@ constexpr std::uint32_t kReadEvents =
 
 constexpr const char *kWatchKey = "platform.pointerReader";
 
+// Moves gathered over a frame are all handed on, unless handing on moves has
+// fallen this many frames behind: then, as the toolkit's own reading does
+// whenever it is behind, a move that the next one repeats is skipped. Only
+// the moves' own time counts: a press may take long (it activates a window,
+// a tool may take a picture of the screen), and a stroke's first move a few
+// milliseconds (its first writes); only a program that cannot keep up with
+// the pointer is this late.
+constexpr int kFramesBehind = 4;
+
 struct FreeReply
 {
     void operator()(void *p) const { std::free(p); }
@@ -62,6 +86,18 @@ bool isPointerEvent(const xcb_generic_event_t *e)
 {
     const std::uint8_t type = e->response_type & 0x7f;
     return type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY;
+}
+
+// Input that the toolkit reads on its own connection (the other windows'
+// pointer, the keyboard, the pointer's crossings), which must come after the
+// pointer input read here before it. Above all a press elsewhere: the
+// toolkit sends it to the window it thinks the button is still held on
+// while that window's release waits here.
+bool isToolkitInput(const xcb_generic_event_t *e)
+{
+    const std::uint8_t type = e->response_type & 0x7f;
+    return isPointerEvent(e) || type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE
+        || type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY;
 }
 
 bool succeeded(xcb_connection_t *c, xcb_void_cookie_t cookie)
@@ -109,7 +145,9 @@ private:
     Setter setUserTime_ = nullptr;
 };
 
-class X11PointerReader final : public QObject, public PointerReader
+class X11PointerReader final : public QObject,
+                               public QAbstractNativeEventFilter,
+                               public PointerReader
 {
 public:
     X11PointerReader(xcb_connection_t *toolkit, xcb_connection_t *own)
@@ -118,7 +156,12 @@ public:
         , own_(own)
         , notifier_(new QSocketNotifier(xcb_get_file_descriptor(own), QSocketNotifier::Read, this))
     {
-        connect(notifier_, &QSocketNotifier::activated, this, &X11PointerReader::readEvents);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
+        nextRead_.setSingleShot(true);
+        nextRead_.setTimerType(Qt::PreciseTimer);
+        connect(&nextRead_, &QTimer::timeout, this, [this] { readEvents(); });
+        // Taken out again by the filter's own destructor.
+        qApp->installNativeEventFilter(this);
     }
 
     ~X11PointerReader() override
@@ -142,7 +185,27 @@ public:
         follow(window);
     }
 
+    void deliverWaiting() override
+    {
+        if (delivering_ == 0)
+            readEvents();
+    }
+
+    // Each event of the toolkit's connection, on the main thread, before the
+    // toolkit handles it.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (delivering_ == 0 && type == QByteArrayLiteral("xcb_generic_event_t")
+            && isToolkitInput(static_cast<const xcb_generic_event_t *>(message)))
+            readEvents(ToolkitEventWaiting);
+        return false;
+    }
+
 private:
+    // Whether the toolkit has an event of its own on the way to delivery,
+    // which must come after what is read here.
+    enum Occasion { NothingWaiting, ToolkitEventWaiting };
+
     void follow(QWidget *window)
     {
         const auto id = xcb_window_t(window->internalWinId());
@@ -199,33 +262,66 @@ private:
         }
         // Waiting for the answer may have read events off the socket, which
         // then never wakes the notifier for them.
-        QMetaObject::invokeMethod(this, &X11PointerReader::readEvents, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { readEvents(); }, Qt::QueuedConnection);
         return taken;
     }
 
-    void readEvents()
+    void readEvents(Occasion occasion = NothingWaiting)
     {
         // One read of the socket; what it brought beyond the first event is
-        // queued in the connection already (the notifier wakes again for
-        // whatever is still unread).
+        // queued in the connection already (whatever is still unread waits
+        // for the notifier or the next frame's read).
         for (xcb_generic_event_t *event = xcb_poll_for_event(own_); event;
              event = xcb_poll_for_queued_event(own_))
             pending_.emplace_back(event);
         if (xcb_connection_has_error(own_)) {
             // The display is gone; the toolkit ends the program for it.
             notifier_->setEnabled(false);
+            nextRead_.stop();
             pending_.clear();
             return;
         }
-        // A handler may run a loop of its own (a dialog), which reads on
-        // from here: events leave the queue in order either way.
+        if (pending_.empty()) {
+            // Input has paused: the next event is handed on at once.
+            nextRead_.stop();
+            notifier_->setEnabled(true);
+            return;
+        }
+        ++delivering_;
+        // What the toolkit has read so far (an entry, a change of focus) is
+        // handled first, unless it is an event the toolkit is about to
+        // deliver, which came after these.
+        if (occasion == NothingWaiting)
+            QWindowSystemInterface::flushWindowSystemEvents();
+        deliverPending();
+        --delivering_;
+        waitForNextFrame();
+    }
+
+    // A handler may run a loop of its own (a dialog), which reads on from
+    // here: events leave the queue in order either way.
+    void deliverPending()
+    {
+        QElapsedTimer spent;
+        spent.start();
+        const auto late = kFramesBehind * std::chrono::nanoseconds(frameInterval(lastWindow_)).count();
         while (!pending_.empty()) {
             const EventPtr event = std::move(pending_.front());
             pending_.pop_front();
-            if (!pending_.empty() && superseded(event.get(), pending_.front().get()))
+            if (spent.nsecsElapsed() > late && !pending_.empty()
+                && superseded(event.get(), pending_.front().get()))
                 continue;
             deliver(event.get());
+            if ((event->response_type & 0x7f) != XCB_MOTION_NOTIFY)
+                spent.restart();
         }
+    }
+
+    void waitForNextFrame()
+    {
+        notifier_->setEnabled(false);
+        const auto frame = std::chrono::ceil<std::chrono::milliseconds>(frameInterval(lastWindow_));
+        nextRead_.start(int(frame.count()));
     }
 
     // A move that the next event repeats with the same buttons and keys held,
@@ -248,13 +344,11 @@ private:
             return; // an error of a request nobody checks
         const auto *e = reinterpret_cast<const PointerEvent *>(event);
         const std::uint8_t type = event->response_type & 0x7f;
-        // What the toolkit read before (an entry, a change of focus) is
-        // handled before this.
-        QWindowSystemInterface::flushWindowSystemEvents();
         const QPointer<QWidget> widget = windows_.value(e->event);
         QWindow *window = widget ? widget->windowHandle() : nullptr;
         if (!window)
             return;
+        lastWindow_ = widget;
         time_.tell(window, e->time, type == XCB_BUTTON_PRESS);
         // Nothing on these windows takes the wheel.
         if (type != XCB_MOTION_NOTIFY && isWheelButton(e->detail))
@@ -299,6 +393,9 @@ private:
     xcb_connection_t *const toolkit_;
     xcb_connection_t *const own_;
     QSocketNotifier *notifier_;
+    QTimer nextRead_;
+    QPointer<QWidget> lastWindow_; // whose display frame the reads follow
+    int delivering_ = 0; // while handing on, the toolkit's events are older or ours
     QHash<xcb_window_t, QPointer<QWidget>> windows_;
     QSet<QWidget *> followed_;
     std::deque<EventPtr> pending_;
