@@ -162,6 +162,16 @@ bool Dash::on(std::int64_t position) const
     return (mask_ >> p) & 1u;
 }
 
+DashWalk::DashWalk(const Dash &dash, std::int64_t position)
+    : dash_(dash)
+    , position_(position)
+{
+    if (dash.period_ == 0 || dash.stretch_ != 1)
+        return;
+    std::int64_t p = position % dash.period_;
+    step_ = int(p < 0 ? p + dash.period_ : p);
+}
+
 std::int64_t thinLine(Target &t, std::int64_t ax, std::int64_t ay, std::int64_t bx,
                       std::int64_t by, QRgb colour, const Dash &dash, std::int64_t phase)
 {
@@ -349,34 +359,48 @@ void thinFrame(Target &t, std::int64_t x1, std::int64_t y1, std::int64_t x2, std
         return;
     }
     const std::int64_t W = t.width(), H = t.height();
-    auto clampX = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, W); };
-    auto clampY = [&](std::int64_t v) { return std::clamp<std::int64_t>(v, -1, H); };
     // Clockwise from the top-left corner; each pixel's dash position is its
-    // distance along the outline.
+    // distance along the outline. Only the part of each side that lies on
+    // the image is walked, from the position its first pixel there has.
     t.cut();
     if (y1 >= 0 && y1 < H) {
         EdgeDamage edge(t);
-        for (std::int64_t x = clampX(x1); x <= clampX(x2); ++x)
-            if (x >= 0 && x < W && dash.on(x - x1))
+        const std::int64_t from = std::max<std::int64_t>(x1, 0), to = std::min(x2, W - 1);
+        DashWalk dot(dash, from - x1);
+        for (std::int64_t x = from; x <= to; ++x, dot.next())
+            if (dot.on())
                 edge.pixel(x, y1, colour);
     }
+    // A side running down or up the image has each pixel on a row of its
+    // own, a cache line (on a wide image a page) apart: rows ahead are
+    // asked for early, so that their fetches overlap.
     if (x2 >= 0 && x2 < W) {
         EdgeDamage edge(t);
-        for (std::int64_t y = clampY(y1 + 1); y <= clampY(y2); ++y)
-            if (y >= 0 && y < H && dash.on(w + (y - y1)))
+        const std::int64_t from = std::max<std::int64_t>(y1 + 1, 0), to = std::min(y2, H - 1);
+        DashWalk dot(dash, w + (from - y1));
+        for (std::int64_t y = from; y <= to; ++y, dot.next()) {
+            t.prefetch(y + kRowsAhead, x2);
+            if (dot.on())
                 edge.pixel(x2, y, colour);
+        }
     }
     if (h > 0 && y2 >= 0 && y2 < H) {
         EdgeDamage edge(t);
-        for (std::int64_t x = clampX(x2 - 1); x >= clampX(x1); --x)
-            if (x >= 0 && x < W && dash.on(w + h + (x2 - x)))
+        const std::int64_t from = std::min(x2 - 1, W - 1), to = std::max<std::int64_t>(x1, 0);
+        DashWalk dot(dash, w + h + (x2 - from));
+        for (std::int64_t x = from; x >= to; --x, dot.next())
+            if (dot.on())
                 edge.pixel(x, y2, colour);
     }
     if (w > 0 && x1 >= 0 && x1 < W) {
         EdgeDamage edge(t);
-        for (std::int64_t y = clampY(y2 - 1); y >= clampY(y1 + 1); --y)
-            if (y >= 0 && y < H && dash.on(2 * w + h + (y2 - y)))
+        const std::int64_t from = std::min(y2 - 1, H - 1), to = std::max<std::int64_t>(y1 + 1, 0);
+        DashWalk dot(dash, 2 * w + h + (y2 - from));
+        for (std::int64_t y = from; y >= to; --y, dot.next()) {
+            t.prefetch(y - kRowsAhead, x1);
+            if (dot.on())
                 edge.pixel(x1, y, colour);
+        }
     }
 }
 

@@ -29,9 +29,34 @@ public:
     bool on(std::int64_t position) const;
 
 private:
+    friend class DashWalk;
     std::uint32_t mask_ = 0;
     int period_ = 0;
     double stretch_ = 1;
+};
+
+// Positions of a dash walked one after the other, from `position` on:
+// on() answers as Dash::on does for the position reached, and next() goes
+// one further. An unstretched pattern is walked without a division per
+// position (a frame's outline at 4K has thousands of them).
+class DashWalk
+{
+public:
+    DashWalk(const Dash &dash, std::int64_t position);
+    bool on() const { return step_ < 0 ? dash_.on(position_) : (dash_.mask_ >> step_) & 1u; }
+    void next()
+    {
+        if (step_ < 0) {
+            ++position_;
+        } else if (++step_ == dash_.period_) {
+            step_ = 0;
+        }
+    }
+
+private:
+    const Dash &dash_;
+    std::int64_t position_; // walked through Dash::on when stretched
+    int step_ = -1;         // else the place within the period
 };
 
 // Every damage rectangle of a long shape covers at most this many steps

@@ -80,6 +80,41 @@ void copyScaled(Target &t, const QImage &picture, const QRect &src, std::int64_t
     t.cut();
 }
 
+namespace {
+
+// Up to this many pixels across, a rectangle (the side of a frame) is
+// copied pixel by pixel rather than by a library call per row.
+constexpr int kNarrow = 4;
+
+void fetchAhead(const uchar *p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
+// Each row of a narrow rectangle lies a picture's width from the next: its
+// own cache line, on a wide picture its own page. Rows ahead are asked for
+// early, in both pictures, so that their fetches overlap.
+void copyNarrow(uchar *dbits, qsizetype dbpl, const uchar *sbits, qsizetype sbpl, const QRect &r)
+{
+    const qsizetype at = qsizetype(r.left()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        if (const int ahead = y + kRowsAhead; ahead <= r.bottom()) {
+            fetchAhead(sbits + ahead * sbpl + at);
+            fetchAhead(dbits + ahead * dbpl + at);
+        }
+        auto *d = reinterpret_cast<QRgb *>(dbits + y * dbpl + at);
+        const auto *s = reinterpret_cast<const QRgb *>(sbits + y * sbpl + at);
+        for (int x = 0; x < r.width(); ++x)
+            d[x] = s[x];
+    }
+}
+
+} // namespace
+
 void copyRegion(QImage &dst, const QImage &src, const QRegion &region)
 {
     const QRect bounds = dst.rect().intersected(src.rect());
@@ -94,6 +129,10 @@ void copyRegion(QImage &dst, const QImage &src, const QRegion &region)
         const QRect r = rr.intersected(bounds);
         if (r.isEmpty())
             continue;
+        if (r.width() <= kNarrow) {
+            copyNarrow(dbits, dbpl, sbits, sbpl, r);
+            continue;
+        }
         const std::size_t bytes = std::size_t(r.width()) * 4;
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(dbits + y * dbpl + r.left() * 4, sbits + y * sbpl + r.left() * 4, bytes);
