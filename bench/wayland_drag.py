@@ -193,7 +193,7 @@ def main():
     parser.add_argument("--kwin", action="store_true",
                         help="also on KDE's kwin_wayland --virtual, where installed")
     args = parser.parse_args()
-    args.shots, args.dpi, args.no_wm = None, 96 * args.scale, False
+    args.shots, args.dpi, args.no_wm, args.cases = None, 96 * args.scale, False, "all"
     build = os.path.abspath(args.build)
     program = os.path.join(build, "torvelin")
     for name in ("virtual_pointer", "show_picture", "grab_screen"):

@@ -161,6 +161,8 @@ set(TORVELIN_SOURCES
   platform/wayland/layer_buffers.h
   platform/wayland/layer_children.cpp
   platform/wayland/layer_children.h
+  platform/wayland/layer_pacer.cpp
+  platform/wayland/layer_pacer.h
   platform/wayland/frame_layer.cpp
   platform/wayland/frame_layer.h
   platform/wayland/frame_paint.cpp

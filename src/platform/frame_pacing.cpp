@@ -55,7 +55,7 @@ public:
         // Right after a frame went out, what the work draws would be held
         // for the next one anyway: done now, it would be done again by a
         // later move before anything of it is seen.
-        if (presenting_ || !holdsFrame())
+        if (presenting_ || !holdsFrame(frameEnd_, lastPresented_, window_))
             return false;
         deferred_.push_back({QPointer<QObject>(context), std::move(work)});
         return true;
@@ -67,27 +67,10 @@ private:
     {
         if (presenting_)
             return false;
-        if (!holdsFrame()) {
+        if (!holdsFrame(frameEnd_, lastPresented_, window_)) {
             lastPresented_.start();
             return false;
         }
-        return true;
-    }
-
-    // Whether a change now goes out at the frame's end rather than at once:
-    // a frame is held already, or one went out less than a frame ago (and
-    // the frame's end is then timed).
-    bool holdsFrame()
-    {
-        if (frameEnd_.isActive())
-            return true;
-        const qint64 interval = std::chrono::nanoseconds(frameInterval(window_)).count();
-        const qint64 since = lastPresented_.isValid() ? lastPresented_.nsecsElapsed() : interval;
-        if (since >= interval)
-            return false;
-        // Rounded up: never two flushes within one frame.
-        const qint64 waitMs = (interval - since + 999'999) / 1'000'000;
-        frameEnd_.start(int(std::max<qint64>(waitMs, 1)));
         return true;
     }
 
@@ -133,6 +116,20 @@ bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> wo
                       window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
                          : nullptr;
     return pacer && pacer->defer(context, std::move(work));
+}
+
+bool holdsFrame(QTimer &frameEnd, const QElapsedTimer &lastPresented, const QWidget *window)
+{
+    if (frameEnd.isActive())
+        return true;
+    const qint64 interval = std::chrono::nanoseconds(frameInterval(window)).count();
+    const qint64 since = lastPresented.isValid() ? lastPresented.nsecsElapsed() : interval;
+    if (since >= interval)
+        return false;
+    // Rounded up: never two flushes within one frame.
+    const qint64 waitMs = (interval - since + 999'999) / 1'000'000;
+    frameEnd.start(int(std::max<qint64>(waitMs, 1)));
+    return true;
 }
 
 std::chrono::microseconds frameInterval(const QWidget *window)

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 
+class QElapsedTimer;
 class QObject;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -26,6 +28,12 @@ void presentAtDisplayRate(QWidget *window);
 // pause (or while the frame goes out): whatever the work draws would go out
 // at once, so the caller does it now.
 bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> work);
+
+// Whether a change now goes out at the end of the display frame of `window`
+// rather than at once, for a pacer of its own: a frame is held already
+// (`frameEnd` runs), or the last one went out (`lastPresented`) less than a
+// frame ago, and `frameEnd` is then started for that frame's end.
+bool holdsFrame(QTimer &frameEnd, const QElapsedTimer &lastPresented, const QWidget *window);
 
 // The length of a display frame for `window`: from the refresh rate of its
 // screen where the system reports one, else 60 Hz; never shorter than a

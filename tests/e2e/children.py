@@ -58,21 +58,30 @@ def _stop(proc, grace=3.0):
         proc.wait()
 
 
-def _running_in_group(pgid):
-    """The processes of group `pgid` that still run. A zombie counts as
-    ended: in a container nobody may ever reap an orphan."""
+def _running(pick):
+    """What `pick(pid, stat)` returns for each process that still runs,
+    where that is not None; `stat` holds the fields of /proc/<pid>/stat
+    after the command's name (its state first). A zombie counts as ended:
+    in a container nobody may ever reap an orphan. A process that ends
+    while it is read is passed over."""
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
         try:
             with open("/proc/%s/stat" % name) as f:
-                state, _, group = f.read().rsplit(")", 1)[1].split()[:3]
-        except (OSError, ValueError):
+                stat = f.read().rsplit(")", 1)[1].split()
+            value = pick(int(name), stat) if stat[0] != "Z" else None
+        except (OSError, ValueError, IndexError):
             continue
-        if int(group) == pgid and state != "Z":
-            found.append(int(name))
+        if value is not None:
+            found.append(value)
     return found
+
+
+def _running_in_group(pgid):
+    """The processes of group `pgid` that still run."""
+    return _running(lambda pid, stat: pid if int(stat[2]) == pgid else None)
 
 
 def _stop_group(pgid, leader=None, grace=3.0):

@@ -135,11 +135,13 @@ class Session(Lifetime):
             self._start_openbox()
 
     def close(self):
-        _stop(self.program.proc if self.program else None)
-        for p in self._others:
-            _stop(p)
-        _stop(self._openbox)
-        _stop(self._xvfb)
+        # Every step runs even when one before it fails (CTest's SIGTERM
+        # while the program is stopped): what is left would run on into the
+        # next test.
+        _all(lambda: _stop(self.program.proc if self.program else None),
+             *[lambda p=p: _stop(p) for p in self._others],
+             lambda: _stop(self._openbox),
+             lambda: _stop(self._xvfb))
 
     def _start_server(self):
         read_end, write_end = os.pipe()

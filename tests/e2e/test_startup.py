@@ -7,9 +7,12 @@ screen, and real pointer input.
 """
 
 import os
+import shutil
+import signal
 import subprocess
 import unittest
 
+import harness
 from harness import Session, main, program_path, same_outside, differences, wait_until
 
 # The palette's client area: (5340, 330) twips, 6435 x 600, at 15 twips a pixel.
@@ -166,6 +169,32 @@ class NoDisplay(unittest.TestCase):
                       if not os.path.exists("/tmp/.X11-unix/X%d" % n)
                       and not os.path.exists("/tmp/.X%d-lock" % n))
         self.assertIn(":%d" % number, self.run_without_display(":%d" % number))
+
+
+class Stopping(unittest.TestCase):
+    """A session's stop cut short still stops the X server and the window
+    manager, and says what cut it short."""
+
+    def test_a_signal_while_a_helper_stops(self):
+        # CTest ends a test that runs too long with SIGTERM, which may come
+        # while the session stops; here a helper sends it as it is told to
+        # stop, and runs on.
+        previous = signal.signal(signal.SIGTERM, harness._raise_timeout)
+        self.addCleanup(signal.signal, signal.SIGTERM, previous)
+        s = Session(wm=True)
+        self.addCleanup(shutil.rmtree, s._tmp, ignore_errors=True)
+        self.addCleanup(s.close)
+        with self.assertRaises(TimeoutError):
+            with s:
+                ready = s._path("helper.ready")
+                helper = s.spawn(["sh", "-c", "trap 'kill -TERM %d' TERM; : > %s; "
+                                  "while :; do sleep 0.1; done" % (os.getpid(), ready)])
+                self.addCleanup(helper.wait)
+                self.addCleanup(helper.kill)
+                wait_until(lambda: os.path.exists(ready), 10, "the helper to start")
+        self.assertIsNone(helper.poll(), "the helper stopped: the signal never came")
+        self.assertIsNotNone(s._openbox.poll(), "openbox runs on")
+        self.assertIsNotNone(s._xvfb.poll(), "the X server runs on")
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ import time
 from PIL import Image
 
 import harness
+from children import _running
 from harness import Failure, Program, _all, _spawn, _stop, _stop_group, wait_until, pattern
 
 TEST_USER = "torvelin-e2e"
@@ -141,22 +142,15 @@ class WaylandSession(harness.Lifetime):
         line): whatever has the session's folder for its runtime folder,
         the compositor's helpers and the services D-Bus started included."""
         marker = ("XDG_RUNTIME_DIR=" + self._tmp).encode()
-        found = []
-        for name in os.listdir("/proc"):
-            if not name.isdigit():
-                continue
-            try:
-                with open("/proc/%s/stat" % name) as f:
-                    state = f.read().rsplit(")", 1)[1].split()[0]
-                with open("/proc/%s/environ" % name, "rb") as f:
-                    env = f.read().split(b"\0")
-                with open("/proc/%s/cmdline" % name, "rb") as f:
-                    cmd = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-            except (OSError, IndexError):
-                continue
-            if state != "Z" and marker in env:
-                found.append((int(name), cmd))
-        return found
+
+        def ours(pid, stat):
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                if marker not in f.read().split(b"\0"):
+                    return None
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                return pid, f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+
+        return _running(ours)
 
     def _stop_pointer(self):
         if self._pointer is None:

@@ -6,15 +6,14 @@
 #include "platform/surface.h"
 #include "platform/window_present.h"
 #include "surface_helpers.h"
+#include "support/event_loop.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 using namespace std::chrono_literals;
 using platform::Surface;
@@ -49,18 +48,6 @@ public:
             p.fillRect(r, QColor::fromRgb(colour));
     }
 };
-
-// Events for `span`, as a busy loop would see them.
-void runFor(std::chrono::milliseconds span)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < span.count()) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    QApplication::processEvents();
-}
 
 // A picture whose corners differ, so that a shifted copy shows.
 QImage childPicture()

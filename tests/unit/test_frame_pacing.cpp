@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/frame_pacing.h"
+#include "support/event_loop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,21 +33,6 @@ protected:
         QPainter(this).fillRect(event->rect(), Qt::darkGreen);
     }
 };
-
-// Events for `span`, a millisecond apart, as a busy loop would see them.
-void runFor(std::chrono::milliseconds span, const std::function<void()> &each = {})
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < span.count()) {
-        if (each)
-            each();
-        QApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    // What fell due during the last sleep runs too.
-    QApplication::processEvents();
-}
 
 class FramePacing : public ::testing::Test {
 protected:

@@ -3,16 +3,14 @@
 
 #include "platform/wayland/layer_buffers.h"
 #include "platform/wayland/layer_children.h"
+#include "platform/wayland/layer_pacer.h"
 
 #include "platform/event_watch.h"
-#include "platform/frame_pacing.h"
 #include "platform/raster.h"
 #include "platform/surface.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -54,11 +52,9 @@ public:
         : QObject(surface)
         , surface_(surface)
         , host_(host)
+        , pacer_(host, [this] { present(); })
     {
         setObjectName(QLatin1String(kLayerName));
-        frameEnd_.setSingleShot(true);
-        frameEnd_.setTimerType(Qt::PreciseTimer);
-        connect(&frameEnd_, &QTimer::timeout, this, [this] { present(); });
         onEvents(surface, {QEvent::Show, QEvent::Hide}, this, [this](QEvent *e) {
             if (e->type() == QEvent::Show)
                 changed(QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
@@ -88,7 +84,7 @@ public:
     void changed(const QRegion &device)
     {
         damage_ += device;
-        schedule();
+        pacer_.schedule();
     }
 
     // A child surface that goes on a layer of its own is no longer drawn
@@ -111,33 +107,12 @@ public:
     }
 
 private:
-    // At most once per display frame, the first change after a pause at once.
-    void schedule()
-    {
-        if (frameEnd_.isActive())
-            return;
-        const qint64 interval = std::chrono::nanoseconds(frameInterval(host_)).count();
-        const qint64 since = last_.isValid() ? last_.nsecsElapsed() : interval;
-        if (since >= interval) {
-            present();
-            return;
-        }
-        frameEnd_.start(int(std::max<qint64>((interval - since + 999'999) / 1'000'000, 1)));
-    }
-
     void present()
     {
         if (covered_ || !surface_->isVisible() || !host_->isVisible() || damage_.isEmpty())
             return;
-        // The host's surface not made yet, or every buffer still with the
-        // compositor: the next frame tries again.
-        const auto retry = [this] {
-            frameEnd_.start(int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    frameInterval(host_))
-                                    .count()));
-        };
         if (!ensureSurface()) {
-            retry();
+            pacer_.retry();
             return;
         }
         LayerGlobals *g = layerGlobals();
@@ -145,10 +120,10 @@ private:
         const QImage picture = surface_->screenImage();
         LayerBuffer *b = freeBuffer(surface_->deviceSize());
         if (!b) {
-            retry();
+            pacer_.retry();
             return;
         }
-        last_.start();
+        pacer_.presented();
         for (auto &each : buffers_)
             each->addStale(damage_);
         copyStale(*b, picture);
@@ -207,7 +182,7 @@ private:
         }
         // At once: the layer above is about to go.
         damage_ += QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
-        frameEnd_.stop();
+        pacer_.stop();
         present();
     }
 
@@ -317,8 +292,7 @@ private:
     wl_subsurface *sub_ = nullptr;
     std::vector<std::unique_ptr<LayerBuffer>> buffers_;
     QRegion damage_; // since the last frame went out: what it must tell, and copy
-    QTimer frameEnd_;
-    QElapsedTimer last_;
+    LayerPacer pacer_;
     quint64 placement_ = 0;
     bool mapped_ = false;  // a buffer of ours is on the screen
     bool covered_ = false; // wholly under a layer above

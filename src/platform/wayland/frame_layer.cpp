@@ -2,17 +2,15 @@
 #include "platform/wayland/frame_layer.h"
 
 #include "platform/event_watch.h"
-#include "platform/frame_pacing.h"
 #include "platform/wayland/frame_paint.h"
 #include "platform/wayland/layer_buffers.h"
+#include "platform/wayland/layer_pacer.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <wayland-client.h>
 
 namespace platform::host {
@@ -55,11 +53,9 @@ public:
         , frame_(frame)
         , host_(host)
         , scale_(scale)
+        , pacer_(host, [this] { present(); })
     {
         setObjectName(QLatin1String(kLayerName));
-        frameEnd_.setSingleShot(true);
-        frameEnd_.setTimerType(Qt::PreciseTimer);
-        connect(&frameEnd_, &QTimer::timeout, this, [this] { present(); });
         paint_ = new FramePaint(frame, scale, [this](const QRegion &device) { changed(device); });
         onEvents(frame,
                  {QEvent::Show, QEvent::Hide, QEvent::Move, QEvent::Resize, QEvent::ZOrderChange},
@@ -112,27 +108,7 @@ private:
     void changed(const QRegion &device)
     {
         damage_ += device;
-        schedule();
-    }
-
-    // At most once per display frame, the first change after a pause at once.
-    void schedule()
-    {
-        if (frameEnd_.isActive())
-            return;
-        const qint64 interval = std::chrono::nanoseconds(frameInterval(host_)).count();
-        const qint64 since = last_.isValid() ? last_.nsecsElapsed() : interval;
-        if (since >= interval) {
-            present();
-            return;
-        }
-        frameEnd_.start(int(std::max<qint64>((interval - since + 999'999) / 1'000'000, 1)));
-    }
-
-    void retry()
-    {
-        frameEnd_.start(int(
-            std::chrono::duration_cast<std::chrono::milliseconds>(frameInterval(host_)).count()));
+        pacer_.schedule();
     }
 
     void present()
@@ -140,17 +116,17 @@ private:
         if (!frame_->isVisible() || !host_->isVisible() || damage_.isEmpty())
             return;
         if (!ensureSurface()) {
-            retry();
+            pacer_.retry();
             return;
         }
         LayerGlobals *g = layerGlobals();
         wl_display_dispatch_queue_pending(g->display, g->queue);
         LayerBuffer *b = freeBuffer(deviceSize());
         if (!b) {
-            retry();
+            pacer_.retry();
             return;
         }
-        last_.start();
+        pacer_.presented();
         for (auto &each : buffers_)
             each->addStale(damage_);
         paint_->draw(b->image, b->stale);
@@ -216,7 +192,7 @@ private:
 
     void unmap()
     {
-        frameEnd_.stop();
+        pacer_.stop();
         if (wl_) {
             wl_surface_attach(wl_, nullptr, 0, 0);
             wl_surface_commit(wl_);
@@ -249,8 +225,7 @@ private:
     wl_subsurface *sub_ = nullptr;
     std::vector<std::unique_ptr<LayerBuffer>> buffers_;
     QRegion damage_; // since the last frame went out
-    QTimer frameEnd_;
-    QElapsedTimer last_;
+    LayerPacer pacer_;
 };
 
 bool showFrameOnLayer(QWidget *frame, QWidget *host)
