@@ -178,6 +178,8 @@ set(TORVELIN_SOURCES
   platform/wayland/screencopy_source.cpp
   platform/wayland/screencopy_source.h
   platform/wayland/session.h
+  platform/wayland/stale_area.cpp
+  platform/wayland/stale_area.h
   platform/wayland/wayland_connection.cpp
   platform/wayland/wayland_connection.h
   platform/wayland/wayland_display.cpp

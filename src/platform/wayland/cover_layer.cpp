@@ -125,7 +125,7 @@ private:
         }
         pacer_.presented();
         for (auto &each : buffers_)
-            each->addStale(damage_);
+            each->stale.add(damage_);
         copyStale(*b, picture);
         wl_surface_attach(wl_, b->buffer, 0, 0);
         for (const QRect &r : coarseDamage(damage_))
@@ -186,26 +186,35 @@ private:
         present();
     }
 
+    // Each frame's changes on their own (see StaleArea), the children over
+    // them once the picture is in place everywhere.
     void copyStale(LayerBuffer &b, const QImage &picture)
     {
-        const QRegion inside = b.stale.intersected(picture.rect());
-        if (picture.format() == b.image.format()) {
-            raster::copyRegion(b.image, picture, inside);
+        for (const QRegion &part : b.stale.parts())
+            copyPart(b.image, picture, part);
+        if (children_) // made after the layer
+            for (const QRegion &part : b.stale.parts())
+                children_->drawOver(picture, b.image, part);
+        b.stale.clear();
+    }
+
+    static void copyPart(QImage &target, const QImage &picture, const QRegion &part)
+    {
+        const QRegion inside = part.intersected(picture.rect());
+        if (picture.format() == target.format()) {
+            raster::copyRegion(target, picture, inside);
         } else {
-            QPainter p(&b.image);
+            QPainter p(&target);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             for (const QRect &r : inside)
                 p.drawImage(r.topLeft(), picture, r);
         }
-        const QRegion outside = b.stale.subtracted(QRegion(picture.rect()));
+        const QRegion outside = part.subtracted(QRegion(picture.rect()));
         if (!outside.isEmpty()) {
-            QPainter p(&b.image);
+            QPainter p(&target);
             for (const QRect &r : outside)
                 p.fillRect(r, Qt::black);
         }
-        if (children_) // made after the layer
-            children_->drawOver(picture, b.image, b.stale);
-        b.stale = QRegion();
     }
 
     LayerBuffer *freeBuffer(const QSize &size)
@@ -235,7 +244,7 @@ private:
         wl_region_destroy(none);
         wl_surface_set_buffer_scale(wl_, int(std::lround(surface_->scale())));
         for (auto &b : buffers_)
-            b->stale = QRegion(b->image.rect());
+            b->stale.setAll(b->image.rect());
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
         commitParent();
         return true;

@@ -128,9 +128,9 @@ private:
         }
         pacer_.presented();
         for (auto &each : buffers_)
-            each->addStale(damage_);
-        paint_->draw(b->image, b->stale);
-        b->stale = QRegion();
+            each->stale.add(damage_);
+        paint_->draw(b->image, b->stale.united());
+        b->stale.clear();
         wl_surface_attach(wl_, b->buffer, 0, 0);
         for (const QRect &r : coarseDamage(damage_))
             wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
@@ -176,7 +176,7 @@ private:
         wl_region_destroy(none);
         wl_surface_set_buffer_scale(wl_, scale_);
         for (auto &b : buffers_)
-            b->stale = QRegion(b->image.rect());
+            b->stale.setAll(b->image.rect());
         damage_ = QRegion(QRect(QPoint(0, 0), deviceSize()));
         restack(host_); // commits the host: the place takes effect
         return true;

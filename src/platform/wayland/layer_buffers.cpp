@@ -50,11 +50,6 @@ const wl_buffer_listener kBufferListener = {released};
 constexpr int kDamageGrid = 64;
 constexpr int kMaxDamageRects = 64;
 
-// A buffer the compositor holds for several frames gathers the changes of
-// all of them; past this many rectangles every further union costs more
-// than copying their bounding box would.
-constexpr int kMaxStaleRects = 256;
-
 // More buffers than one shown, one the compositor has not given back yet
 // and one to paint would only wait longer for the compositor.
 constexpr std::size_t kMaxBuffers = 3;
@@ -84,13 +79,6 @@ LayerGlobals *layerGlobals()
         return g;
     }();
     return bound.get();
-}
-
-void LayerBuffer::addStale(const QRegion &region)
-{
-    stale += region;
-    if (stale.rectCount() > kMaxStaleRects)
-        stale = QRegion(stale.boundingRect());
 }
 
 LayerBuffer::~LayerBuffer()
@@ -128,7 +116,7 @@ std::unique_ptr<LayerBuffer> newLayerBuffer(const QSize &size, bool alpha)
     wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
     b->image = QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
                       alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    b->stale = QRegion(b->image.rect());
+    b->stale.setAll(b->image.rect());
     return b;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/wayland/stale_area.h"
+
 #include <QImage>
 #include <QRegion>
 
@@ -45,10 +47,7 @@ struct LayerBuffer
     std::size_t bytes = 0;
     QImage image; // over `data`
     bool busy = false; // with the compositor
-    QRegion stale;
-
-    // Adds to what must be copied in before the buffer is shown again.
-    void addStale(const QRegion &region);
+    StaleArea stale; // what must be drawn in before it is shown again
 
     ~LayerBuffer();
 };
