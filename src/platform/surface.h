@@ -152,10 +152,12 @@ public:
     // For a surface whose move handler leaves what the last move alone
     // decides (it redraws from scratch wherever the pointer is now): while
     // the window holds back a frame, moves are handed on as one, the
-    // latest, at that frame's end, just before it goes out; otherwise at
-    // once. Every press, release and double click first hands on the move
-    // before it, so the handlers see the moves in order. Off by default: a
-    // freehand line needs every point.
+    // latest, at that frame's end, just before it goes out; otherwise the
+    // latest of the moves that come together (in one burst of events) goes
+    // on as soon as they are all in, before the window shows anything. Every
+    // press, release and double click first hands on the move before it, so
+    // the handlers see the moves in order. Off by default: a freehand line
+    // needs every point.
     void setCoalescesMoves(bool on);
 
     // Geometry in the container's unit (twips on a twips surface and on the

@@ -91,13 +91,20 @@ void Surface::mouseMoveEvent(QMouseEvent *event)
     }
     pendingMove_ = move;
     if (moveDeferred_)
-        return; // the frame's end hands on the latest
-    moveDeferred_ = deferToFrameEnd(window(), this, [this] {
+        return; // the frame's end, or the end of this burst, hands on the latest
+    auto handOn = [this] {
         moveDeferred_ = false;
         deliverPendingMove();
-    });
-    if (!moveDeferred_)
-        deliverPendingMove(); // nothing held: what it draws goes out at once
+    };
+    moveDeferred_ = deferToFrameEnd(window(), this, handOn);
+    if (moveDeferred_)
+        return;
+    // Nothing held: what the move draws goes out at once, with the frame
+    // the window shows next. Moves often come in a burst (what the pointer
+    // did while the program was busy, read together), all before that
+    // frame: the latest of them goes on as soon as the burst is over.
+    moveDeferred_ = true;
+    QMetaObject::invokeMethod(this, handOn, Qt::QueuedConnection);
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent *event)

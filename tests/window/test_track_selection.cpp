@@ -53,6 +53,18 @@ QImage capturePicture(int seed)
     return img;
 }
 
+// A selection window made anew over capture 0, with no rectangle, shown.
+Form1A &freshSelectionWindowShown()
+{
+    app::destroyAll();
+    Module1::Reset();
+    platform::setScreenGrabber([] { return capturePicture(0); });
+    Form1A &f = app::form1A();
+    f.show();
+    QCoreApplication::processEvents();
+    return f;
+}
+
 QRgb black() { return qRgb(0, 0, 0); }
 QRgb hole() { return platform::toQColor(platform::kSystemWindowBackground).rgb() | 0xFF000000u; }
 
@@ -462,12 +474,7 @@ TEST(SelectionWindow, MovesFasterThanTheDisplayEndAsIfEachWereHandled)
         int moves;
     };
     auto drag = [](bool coalescing) {
-        app::destroyAll();
-        Module1::Reset();
-        platform::setScreenGrabber([] { return capturePicture(0); });
-        Form1A &f = app::form1A();
-        f.show();
-        QCoreApplication::processEvents();
+        Form1A &f = freshSelectionWindowShown();
         f.picView->setCoalescesMoves(coalescing);
         int moves = 0;
         auto countMoves = f.picView->onMouseMove;
@@ -518,34 +525,62 @@ TEST(SelectionWindow, MovesFasterThanTheDisplayEndAsIfEachWereHandled)
     EXPECT_EQ(coalesced.sel, each.sel);
 }
 
+// The selection window with handlers that note each event and draw a dot
+// where it came, as the real ones draw.
+class SelectionWindowInput : public ::testing::Test
+{
+protected:
+    using Log = std::vector<std::pair<char, float>>;
+
+    void SetUp() override
+    {
+        Form1A &f = freshSelectionWindowShown();
+        waitOneFrame(f);
+        auto note = [this](char what, float x) {
+            log.push_back({what, x});
+            app::form1A().picView->PSet(x, 5);
+        };
+        f.picView->onMouseDown = [note](int, int, float x, float) { note('d', x); };
+        f.picView->onMouseMove = [note](int, int, float x, float) { note('m', x); };
+        f.picView->onMouseUp = [note](int, int, float x, float) { note('u', x); };
+    }
+    void TearDown() override
+    {
+        app::destroyAll();
+        Module1::Reset();
+        platform::setScreenGrabber({});
+    }
+    // An event at (x, 10), left alone to the handlers.
+    static void arrive(QEvent::Type type, double x, Qt::MouseButton button,
+                       Qt::MouseButtons held)
+    {
+        auto &view = *app::form1A().picView;
+        const QPointF at(x, 10);
+        QMouseEvent e(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    }
+    // What the event loop does before the next event: what was posted (a
+    // move handed on), then what that posted (the window's repaint).
+    static void loopRuns()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    static void send(QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        arrive(type, x, button, held);
+        loopRuns();
+    }
+
+    Log log;
+};
+
 // Coalescing keeps the order of events: a move goes on at once while the
 // window holds back no frame; while it does, the latest move goes on before
 // the next press or release, or at the frame's end.
-TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
+TEST_F(SelectionWindowInput, CoalescedMovesKeepTheirOrder)
 {
-    app::destroyAll();
-    Module1::Reset();
-    platform::setScreenGrabber([] { return capturePicture(0); });
     Form1A &f = app::form1A();
-    f.show();
-    QCoreApplication::processEvents();
-    waitOneFrame(f);
-    std::vector<std::pair<char, float>> log;
-    // Each handler draws a dot, as the real ones draw.
-    auto note = [&log, &f](char what, float x) {
-        log.push_back({what, x});
-        f.picView->PSet(x, 5);
-    };
-    f.picView->onMouseDown = [note](int, int, float x, float) { note('d', x); };
-    f.picView->onMouseMove = [note](int, int, float x, float) { note('m', x); };
-    f.picView->onMouseUp = [note](int, int, float x, float) { note('u', x); };
-    auto send = [&f](QEvent::Type type, double x, Qt::MouseButton button, Qt::MouseButtons held) {
-        const QPointF at(x, 10);
-        QMouseEvent e(type, at, f.picView->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(f.picView, &e);
-        QCoreApplication::sendPostedEvents();
-    };
-    using Log = std::vector<std::pair<char, float>>;
     waitOneFrame(f); // a pause: nothing was shown for a whole frame
     // The first change after a pause goes out at once; the moves after it,
     // within a frame of it, wait for that frame's end: what they draw would
@@ -582,7 +617,38 @@ TEST(SelectionWindow, CoalescedMovesKeepTheirOrder)
     EXPECT_EQ(log.back(), std::make_pair('m', 9.0f)) << "the frame's end hands it on";
     EXPECT_EQ(f.picView->screenImage().pixel(9, 5) | 0xFF000000u, qRgb(0, 0, 0))
         << "what it drew is shown with that frame";
-    app::destroyAll();
-    Module1::Reset();
-    platform::setScreenGrabber({});
+}
+
+// Moves that come together, before the event loop runs again (what the
+// pointer did meanwhile, read in one go), go on as one, the latest, once
+// they are all in: after a pause at once, then with the frames held. A press
+// among them first hands on the move before it.
+TEST_F(SelectionWindowInput, MovesThatComeTogetherGoOnAsTheLatest)
+{
+    Form1A &f = app::form1A();
+    auto burst = [](std::initializer_list<std::pair<QEvent::Type, double>> events) {
+        for (const auto &[type, x] : events) {
+            const bool move = type == QEvent::MouseMove;
+            arrive(type, x, move ? Qt::NoButton : Qt::LeftButton,
+                   move || type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
+        }
+    };
+    const QEvent::Type M = QEvent::MouseMove, P = QEvent::MouseButtonPress,
+                       R = QEvent::MouseButtonRelease;
+
+    waitOneFrame(f); // a pause
+    burst({{M, 1}, {M, 2}, {M, 3}});
+    EXPECT_EQ(log, Log{}) << "the burst is not over yet";
+    loopRuns();
+    EXPECT_EQ(log, (Log{{'m', 3}})) << "after a pause the latest goes on at once";
+    EXPECT_EQ(f.picView->screenImage().pixel(3, 5) | 0xFF000000u, qRgb(0, 0, 0));
+    EXPECT_EQ(f.picView->screenImage().pixel(1, 5), capturePicture(0).pixel(1, 5))
+        << "the moves before it were never handled";
+
+    waitOneFrame(f);
+    burst({{M, 4}, {M, 5}, {P, 6}, {M, 7}, {R, 8}, {M, 9}, {M, 10}});
+    EXPECT_EQ(log, (Log{{'m', 3}, {'m', 5}, {'d', 6}, {'m', 7}, {'u', 8}}));
+    waitOneFrame(f);
+    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.back(), std::make_pair('m', 10.0f)) << "the burst's latest move, once";
 }
