@@ -14,6 +14,7 @@
 #include <vector>
 
 using platform::host::StaleArea;
+using platform::host::widenToColumns;
 
 namespace {
 
@@ -134,6 +135,76 @@ TEST(StaleArea, RubberBandFramesCopyTheirOwnPixels)
     // Where it is drawn only once, many rectangles may become their box:
     // still everything.
     EXPECT_TRUE((first + second).subtracted(stale.united()).isEmpty());
+}
+
+// The same pixels, whatever rectangles hold them.
+bool samePixels(const QRegion &a, const QRegion &b)
+{
+    return a.subtracted(b).isEmpty() && b.subtracted(a).isEmpty();
+}
+
+struct Widening
+{
+    std::string name;
+    QRect bounds;
+    QRegion region;
+    QRegion widened;
+    int rects; // how many the widened region is drawn as
+};
+
+class WidenToColumns : public ::testing::TestWithParam<Widening> {};
+
+TEST_P(WidenToColumns, CoversWholeColumnsInside)
+{
+    const Widening &c = GetParam();
+    const QRegion out = widenToColumns(c.region, c.bounds);
+    EXPECT_TRUE(samePixels(out, c.widened));
+    EXPECT_EQ(out.rectCount(), c.rects);
+    EXPECT_TRUE(c.region.intersected(c.bounds).subtracted(out).isEmpty());
+    // As good a region as any other: a union with it holds the same pixels.
+    EXPECT_TRUE(samePixels(QRegion(QRect(0, 0, 1, 1)) + out, out + QRect(0, 0, 1, 1)));
+}
+
+QRegion rects(std::initializer_list<QRect> list)
+{
+    QRegion r;
+    for (const QRect &each : list)
+        r += each;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, WidenToColumns,
+    ::testing::Values(
+        Widening{"uprightEdge", kScreen, QRect(37, 100, 1, 600), QRect(32, 100, 16, 600), 1},
+        Widening{"atTheLeft", kScreen, QRect(0, 5, 1, 1), QRect(0, 5, 16, 1), 1},
+        Widening{"onAColumn", kScreen, QRect(32, 5, 16, 3), QRect(32, 5, 16, 3), 1},
+        Widening{"acrossColumns", kScreen, QRect(15, 5, 2, 3), QRect(0, 5, 32, 3), 1},
+        Widening{"atTheRightEdge", QRect(0, 0, 100, 50), QRect(99, 0, 1, 50),
+                 QRect(96, 0, 4, 50), 1},
+        Widening{"clippedToBounds", QRect(0, 0, 100, 50), QRect(90, 40, 30, 30),
+                 QRect(80, 40, 20, 10), 1},
+        Widening{"outside", QRect(0, 0, 100, 50), QRect(200, 0, 5, 5), QRegion(), 0},
+        Widening{"nearEdgesMeet", kScreen, rects({QRect(3, 10, 1, 90), QRect(20, 10, 1, 90)}),
+                 QRect(0, 10, 32, 90), 1},
+        Widening{"farEdgesApart", kScreen, rects({QRect(3, 10, 1, 90), QRect(40, 10, 1, 90)}),
+                 rects({QRect(0, 10, 16, 90), QRect(32, 10, 16, 90)}), 2},
+        Widening{"horizontalLine", kScreen, QRect(5, 7, 996, 1), QRect(0, 7, 1008, 1), 1},
+        Widening{"empty", kScreen, QRegion(), QRegion(), 0}),
+    [](const ::testing::TestParamInfo<Widening> &info) { return info.param.name; });
+
+// A frame of a rubber band: its upright edges at sixteen places a few
+// pixels apart become a few columns, still every pixel of them.
+TEST(WidenToColumns, RubberBandEdgesBecomeFewRectangles)
+{
+    const QRegion frame = bandFrame(QPoint(1728, 972), QPoint(2700, 1500), 16);
+    const QRegion wide = widenToColumns(frame, kScreen);
+    EXPECT_TRUE(frame.subtracted(wide).isEmpty());
+    EXPECT_TRUE(kScreen.contains(wide.boundingRect()));
+    QRegion united;
+    united += wide; // as the layer gathers it
+    united += QRect(0, 0, 1, 1);
+    EXPECT_LT(united.rectCount() * 4, frame.rectCount());
 }
 
 } // namespace

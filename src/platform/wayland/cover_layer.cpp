@@ -80,10 +80,11 @@ public:
 
     // A pointer at 1 kHz changes the surface many times per frame: what
     // changed gathers in one region here and reaches the buffers once per
-    // frame, when one of them goes out.
+    // frame, when one of them goes out; in whole columns, which cost no
+    // more to copy than the pixels alone.
     void changed(const QRegion &device)
     {
-        damage_ += device;
+        damage_ += widenToColumns(device, QRect(QPoint(0, 0), surface_->deviceSize()));
         pacer_.schedule();
     }
 

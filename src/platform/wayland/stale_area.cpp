@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/stale_area.h"
 
+#include <algorithm>
+
 namespace platform::host {
 
 namespace {
@@ -12,6 +14,8 @@ constexpr std::size_t kMaxParts = 8;
 // Past this many rectangles a further union costs more than copying the
 // bounding box would.
 constexpr int kMaxRects = 256;
+
+constexpr int kColumn = 16;
 
 QRegion unite(const std::vector<QRegion> &parts)
 {
@@ -50,6 +54,31 @@ void StaleArea::clear()
 QRegion StaleArea::united() const
 {
     return unite(parts_);
+}
+
+QRegion widenToColumns(const QRegion &region, const QRect &bounds)
+{
+    // A region's rectangles come in bands, top to bottom, left to right
+    // within each; widened, those of a band stay in order and only the ones
+    // that now meet merge, so the bands are built without a union.
+    std::vector<QRect> rects;
+    rects.reserve(std::size_t(region.rectCount()));
+    for (const QRect &r : region) {
+        const QRect inside = r.intersected(bounds);
+        if (inside.isEmpty())
+            continue;
+        const int left = std::max(bounds.left(), inside.left() / kColumn * kColumn);
+        const int right = std::min(bounds.right(), (inside.right() / kColumn + 1) * kColumn - 1);
+        const QRect wide(QPoint(left, inside.top()), QPoint(right, inside.bottom()));
+        if (!rects.empty() && rects.back().top() == wide.top() &&
+            rects.back().bottom() == wide.bottom() && rects.back().right() + 1 >= wide.left())
+            rects.back().setRight(std::max(rects.back().right(), wide.right()));
+        else
+            rects.push_back(wide);
+    }
+    QRegion out;
+    out.setRects(rects.data(), int(rects.size()));
+    return out;
 }
 
 } // namespace platform::host

@@ -40,4 +40,15 @@ private:
     bool whole_ = false; // the one part is the whole buffer
 };
 
+// `region` with each rectangle widened to whole columns of 16 pixels (a
+// 64-byte cache line of a 32-bit picture), inside `bounds`.
+//
+// Why: a row of a narrow rectangle costs a fetch of its own cache line (a
+// page of its own at 4K), whatever its width; a rubber band's upright edges
+// at a frame's sixteen places, a few pixels apart, are sixteen such fetches
+// a row, and as hundreds of rectangles make every union slow. Widened, they
+// meet in one rectangle a row. Copying more of the same picture changes no
+// pixel.
+QRegion widenToColumns(const QRegion &region, const QRect &bounds);
+
 } // namespace platform::host
