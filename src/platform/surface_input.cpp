@@ -69,7 +69,10 @@ void Surface::deliverPendingMove()
         return;
     const PointerMove m = *pendingMove_;
     pendingMove_.reset();
-    MouseMove(m.button, m.shift, m.x, m.y);
+    // A window hidden meanwhile gets no more input: its handler would draw
+    // on pictures it has given back.
+    if (isVisible())
+        MouseMove(m.button, m.shift, m.x, m.y);
 }
 
 void Surface::mousePressEvent(QMouseEvent *event)

@@ -619,6 +619,19 @@ TEST_F(SelectionWindowInput, CoalescedMovesKeepTheirOrder)
         << "what it drew is shown with that frame";
 }
 
+// A move still waiting when the window hides is dropped: a hidden window
+// gets no input.
+TEST_F(SelectionWindowInput, AMoveWaitingWhenTheWindowHidesIsDropped)
+{
+    Form1A &f = app::form1A();
+    waitOneFrame(f); // a pause
+    send(QEvent::MouseMove, 1, Qt::NoButton, Qt::NoButton);
+    arrive(QEvent::MouseMove, 2, Qt::NoButton, Qt::NoButton); // waits
+    f.hide();
+    waitOneFrame(f);
+    EXPECT_EQ(log, (Log{{'m', 1}}));
+}
+
 // Moves that come together, before the event loop runs again (what the
 // pointer did meanwhile, read in one go), go on as one, the latest, once
 // they are all in: after a pause at once, then with the frames held. A press
