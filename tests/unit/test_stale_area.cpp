@@ -165,14 +165,6 @@ TEST_P(WidenToColumns, CoversWholeColumnsInside)
     EXPECT_TRUE(samePixels(QRegion(QRect(0, 0, 1, 1)) + out, out + QRect(0, 0, 1, 1)));
 }
 
-QRegion rects(std::initializer_list<QRect> list)
-{
-    QRegion r;
-    for (const QRect &each : list)
-        r += each;
-    return r;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Columns, WidenToColumns,
     ::testing::Values(
@@ -185,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         Widening{"clippedToBounds", QRect(0, 0, 100, 50), QRect(90, 40, 30, 30),
                  QRect(80, 40, 20, 10), 1},
         Widening{"outside", QRect(0, 0, 100, 50), QRect(200, 0, 5, 5), QRegion(), 0},
-        Widening{"nearEdgesMeet", kScreen, rects({QRect(3, 10, 1, 90), QRect(20, 10, 1, 90)}),
+        Widening{"nearEdgesMeet", kScreen, unionOf({QRect(3, 10, 1, 90), QRect(20, 10, 1, 90)}),
                  QRect(0, 10, 32, 90), 1},
-        Widening{"farEdgesApart", kScreen, rects({QRect(3, 10, 1, 90), QRect(40, 10, 1, 90)}),
-                 rects({QRect(0, 10, 16, 90), QRect(32, 10, 16, 90)}), 2},
+        Widening{"farEdgesApart", kScreen, unionOf({QRect(3, 10, 1, 90), QRect(40, 10, 1, 90)}),
+                 unionOf({QRect(0, 10, 16, 90), QRect(32, 10, 16, 90)}), 2},
         Widening{"horizontalLine", kScreen, QRect(5, 7, 996, 1), QRect(0, 7, 1008, 1), 1},
         Widening{"empty", kScreen, QRegion(), QRegion(), 0}),
     [](const ::testing::TestParamInfo<Widening> &info) { return info.param.name; });
