@@ -405,6 +405,11 @@ class WaylandIdle(unittest.TestCase):
     shown, as sway does). What is typed shows in the box all the same."""
 
     IDLE_S = 3.0
+    # Idle periods measured one after the other; the quietest counts. A copy
+    # per blink costs in every one of them, while something else the machine
+    # makes the program do once (on a loaded machine, a late frame or page
+    # faults) falls into one.
+    PERIODS = 3
     # The toolkit's caret shows and hides once each per second.
     BLINKS_PER_S = 2
     # The idle program may spend this share of what one screen's copy per
@@ -420,11 +425,7 @@ class WaylandIdle(unittest.TestCase):
                 with WaylandSession(width, height, scale) as s:
                     program = open_save_dialog(s)
                     time.sleep(1.0)
-                    before = cpu_ns(program.pid)
-                    t = time.monotonic()
-                    time.sleep(self.IDLE_S)
-                    spent = cpu_ns(program.pid) - before
-                    elapsed = time.monotonic() - t
+                    spent, elapsed = min(self.idle_period(program) for _ in range(self.PERIODS))
                     copies = full_copy_ns(width, height) * self.BLINKS_PER_S * elapsed
                     self.assertLess(spent, self.SHARE * copies,
                                     "idle with the dialog open: %.2f ms of CPU in %.1f s, "
@@ -439,6 +440,13 @@ class WaylandIdle(unittest.TestCase):
                     wait_until(lambda: differences(s.screenshot().crop(box), empty), 10,
                                "the typed text in the path box")
                     self.assertTrue(program.running())
+
+    def idle_period(self, program):
+        """The program's CPU time (ns) over one idle period, and its length (s)."""
+        before = cpu_ns(program.pid)
+        t = time.monotonic()
+        time.sleep(self.IDLE_S)
+        return cpu_ns(program.pid) - before, time.monotonic() - t
 
 
 class WaylandSources(unittest.TestCase):
