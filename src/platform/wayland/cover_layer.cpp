@@ -128,13 +128,8 @@ private:
         for (auto &each : buffers_)
             each->stale.add(damage_);
         copyStale(*b, picture);
-        wl_surface_attach(wl_, b->buffer, 0, 0);
-        for (const QRect &r : coarseDamage(damage_))
-            wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
-        wl_surface_commit(wl_);
-        b->busy = true;
+        showLayerBuffer(wl_, *b, damage_);
         damage_ = QRegion();
-        wl_display_flush(g->display);
         if (!mapped_) {
             mapped_ = true;
             restack();
@@ -232,18 +227,12 @@ private:
         if (parent == parent_ && wl_)
             return true;
         destroySurface();
-        LayerGlobals *g = layerGlobals();
         parent_ = parent;
-        wl_ = wl_compositor_create_surface(g->compositor);
-        sub_ = wl_subcompositor_get_subsurface(g->subcompositor, wl_, parent_);
+        const LayerSurface made = newLayerSurface(parent_, int(std::lround(surface_->scale())));
+        wl_ = made.surface;
+        sub_ = made.sub;
         wl_subsurface_place_below(sub_, parent_);
         placement_ = ++nextPlacement;
-        wl_subsurface_set_desync(sub_);
-        // The host above takes every input: the layer takes none.
-        wl_region *none = wl_compositor_create_region(g->compositor);
-        wl_surface_set_input_region(wl_, none);
-        wl_region_destroy(none);
-        wl_surface_set_buffer_scale(wl_, int(std::lround(surface_->scale())));
         for (auto &b : buffers_)
             b->stale.setAll(b->image.rect());
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));

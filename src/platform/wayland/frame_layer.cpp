@@ -131,13 +131,8 @@ private:
             each->stale.add(damage_);
         paint_->draw(b->image, b->stale.united());
         b->stale.clear();
-        wl_surface_attach(wl_, b->buffer, 0, 0);
-        for (const QRect &r : coarseDamage(damage_))
-            wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
-        wl_surface_commit(wl_);
-        b->busy = true;
+        showLayerBuffer(wl_, *b, damage_);
         damage_ = QRegion();
-        wl_display_flush(g->display);
     }
 
     // The layer follows the frame; the place takes effect with the host's
@@ -163,18 +158,11 @@ private:
         if (parent == parent_ && wl_)
             return true;
         destroySurface();
-        LayerGlobals *g = layerGlobals();
         parent_ = parent;
-        wl_ = wl_compositor_create_surface(g->compositor);
-        sub_ = wl_subcompositor_get_subsurface(g->subcompositor, wl_, parent_);
-        wl_subsurface_set_desync(sub_);
+        const LayerSurface made = newLayerSurface(parent_, scale_);
+        wl_ = made.surface;
+        sub_ = made.sub;
         wl_subsurface_set_position(sub_, frame_->x(), frame_->y());
-        // The host below takes every input, at the same place: the layer
-        // takes none.
-        wl_region *none = wl_compositor_create_region(g->compositor);
-        wl_surface_set_input_region(wl_, none);
-        wl_region_destroy(none);
-        wl_surface_set_buffer_scale(wl_, scale_);
         for (auto &b : buffers_)
             b->stale.setAll(b->image.rect());
         damage_ = QRegion(QRect(QPoint(0, 0), deviceSize()));

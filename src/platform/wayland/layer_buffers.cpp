@@ -164,4 +164,28 @@ QRegion coarseDamage(const QRegion &damage)
     return snapped;
 }
 
+LayerSurface newLayerSurface(wl_surface *parent, int scale)
+{
+    LayerGlobals *g = layerGlobals();
+    LayerSurface made;
+    made.surface = wl_compositor_create_surface(g->compositor);
+    made.sub = wl_subcompositor_get_subsurface(g->subcompositor, made.surface, parent);
+    wl_subsurface_set_desync(made.sub);
+    wl_region *none = wl_compositor_create_region(g->compositor);
+    wl_surface_set_input_region(made.surface, none);
+    wl_region_destroy(none);
+    wl_surface_set_buffer_scale(made.surface, scale);
+    return made;
+}
+
+void showLayerBuffer(wl_surface *surface, LayerBuffer &buffer, const QRegion &damage)
+{
+    wl_surface_attach(surface, buffer.buffer, 0, 0);
+    for (const QRect &r : coarseDamage(damage))
+        wl_surface_damage_buffer(surface, r.x(), r.y(), r.width(), r.height());
+    wl_surface_commit(surface);
+    buffer.busy = true;
+    wl_display_flush(layerGlobals()->display);
+}
+
 } // namespace platform::host

@@ -16,6 +16,7 @@ struct wl_display;
 struct wl_event_queue;
 struct wl_shm;
 struct wl_subcompositor;
+struct wl_subsurface;
 struct wl_surface;
 class QWidget;
 
@@ -69,5 +70,20 @@ wl_surface *windowSurface(QWidget *window);
 
 // What a frame tells the compositor changed, in few enough rectangles.
 QRegion coarseDamage(const QRegion &damage);
+
+// A layer's surface: a sub-surface of `parent`, drawn on its own (desync),
+// taking no input (the host at the same place takes it all), with buffers
+// of `scale` device pixels per logical one. Its place among its siblings
+// takes effect with the parent's next commit.
+struct LayerSurface
+{
+    wl_surface *surface = nullptr;
+    wl_subsurface *sub = nullptr;
+};
+LayerSurface newLayerSurface(wl_surface *parent, int scale);
+
+// Shows `buffer` on `surface`, telling the compositor that `damage` changed;
+// the buffer is the compositor's until it gives it back.
+void showLayerBuffer(wl_surface *surface, LayerBuffer &buffer, const QRegion &damage);
 
 } // namespace platform::host
