@@ -40,6 +40,9 @@ OPTION13 = centre(5745, 300, 465, 255)  # 保存
 DIALOG = (3420 / TWIPS, 3810 / TWIPS)
 TEXT1 = centre(45, 210, 4125, 300)      # the path box
 COMMAND2 = centre(4215, 600, 870, 285)  # 保存 in the dialog
+COMMAND4 = centre(2010, 600, 1020, 285)  # プレビュー in the dialog
+DIALOG_SIZE = (5115 / TWIPS, 945 / TWIPS)
+PREVIEW = (4, 4)                        # the preview's client area, at (60, 60) twips
 TEXT_TOOL = centre(5805, 15, 465, 255)  # 文字
 ERASER = centre(3615, 15, 750, 255)     # 消しゴム
 ERASER_BOX = (19, 27)                   # its picture's box on the canvas, logical pixels
@@ -392,6 +395,31 @@ class Wayland(unittest.TestCase):
 
     def window(self, s, title):
         return next((w for w in s.windows() if w[0] == title), None)
+
+    def test_preview_goes_away(self):
+        for width, height, scale in (SCREENS[0], SCREENS[2]):
+            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
+                with WaylandSession(width, height, scale) as s:
+                    self.run_preview(s)
+
+    def run_preview(self, s):
+        # The preview opens over the selection window, the rubber band's
+        # rectangle in it; a double-click on it closes it, and the selection
+        # window shows again where it was, exactly as before.
+        program = open_save_dialog(s)
+        before = s.screenshot()
+        dx, dy = DIALOG
+        w, h = DIALOG_SIZE
+        dialog = tuple(round(v) for v in device_box(
+            (dx - 2, dy - STRIP - 2, dx + w + 2, dy + h + 2), s.scale))
+        x, y = PREVIEW
+        inside = device_box((x + 20, y + 20, x + 300, y + 180), s.scale)
+        s.click(dx + COMMAND4[0], dy + COMMAND4[1])
+        wait_until(lambda: differences(s.screenshot(), before, inside), 10, "the preview")
+        s.double_click(x + 150, y + 100)
+        wait_until(lambda: same_outside(s.screenshot(), before, [palette_frame(s.scale), dialog])
+                   is None, 10, "the selection window where the preview was")
+        self.assertTrue(program.running())
 
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:

@@ -97,6 +97,22 @@ public:
         children_->drawOver(surface_->screenImage(), target, QRegion(target.rect()));
     }
 
+    // Asks the compositor to draw the layer anew within `device` (pixels of
+    // its host) from the buffer it shows already, where the layer is on the
+    // screen; true when it asked.
+    bool redraw(const QWidget *host, const QRegion &device)
+    {
+        if (host != host_ || !wl_ || !mapped_ || covered_)
+            return false;
+        const QRegion inside = device.intersected(QRect(QPoint(0, 0), surface_->deviceSize()));
+        if (inside.isEmpty())
+            return false;
+        for (const QRect &r : coarseDamage(inside))
+            wl_surface_damage_buffer(wl_, r.x(), r.y(), r.width(), r.height());
+        wl_surface_commit(wl_);
+        return true;
+    }
+
     void raise()
     {
         if (sub_ && parent_) {
@@ -261,6 +277,9 @@ private:
             wl_surface_attach(wl_, nullptr, 0, 0);
             wl_surface_commit(wl_);
         }
+        // Off the screen, its place is drawn anew from the layers below.
+        if (wasShown)
+            redrawLayers(host_, QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
         // A hidden surface holds no screen's worth of pixels (33 MB at 4K
         // each): new buffers are made when it is shown again.
         buffers_.clear();
@@ -334,6 +353,15 @@ void raiseLayer(Surface *surface)
 {
     if (CoverLayer *layer = layerOf(surface))
         layer->raise();
+}
+
+void redrawLayers(const QWidget *host, const QRegion &device)
+{
+    bool asked = false;
+    for (CoverLayer *layer : allLayers())
+        asked = layer->redraw(host, device) || asked;
+    if (asked)
+        wl_display_flush(layerGlobals()->display);
 }
 
 void drawLayerChildren(Surface *surface, QImage &target)

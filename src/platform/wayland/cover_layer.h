@@ -4,6 +4,7 @@
 #include <memory>
 
 class QImage;
+class QRegion;
 class QWidget;
 
 namespace platform {
@@ -35,6 +36,17 @@ bool onLayer(Surface *surface);
 
 // Raises the surface's layer above the other layers (still below the host).
 void raiseLayer(Surface *surface);
+
+// Asks the compositor to draw the layers shown in `host` anew within `device`
+// (the host's device pixels), from the buffers they show already. A layer
+// that goes off the screen above them (a null buffer committed) does not
+// make every compositor draw what it uncovers: sway 1.7 draws the place of
+// a sub-surface anew only for what the sub-surface itself reports as
+// changed, and it reports nothing when it loses its buffer. Whatever was
+// drawn under it before it went (the layer below, shown again just before)
+// is then all the compositor draws, and where it drew that while the layer
+// above was still there, the gone layer's picture stays on the screen.
+void redrawLayers(const QWidget *host, const QRegion &device);
 
 // Draws the child controls the surface's layer shows over its picture into
 // `target` (the surface's device pixels, its picture already in place).

@@ -2,6 +2,7 @@
 #include "platform/wayland/frame_layer.h"
 
 #include "platform/event_watch.h"
+#include "platform/wayland/cover_layer.h"
 #include "platform/wayland/frame_paint.h"
 #include "platform/wayland/layer_buffers.h"
 #include "platform/wayland/layer_pacer.h"
@@ -185,6 +186,9 @@ private:
             wl_surface_attach(wl_, nullptr, 0, 0);
             wl_surface_commit(wl_);
             wl_display_flush(layerGlobals()->display);
+            // What the frame leaves bare is drawn anew (see redrawLayers).
+            if (!buffers_.empty())
+                redrawLayers(host_, QRegion(QRect(frame_->pos() * scale_, deviceSize())));
         }
         buffers_.clear();
         damage_ = QRegion();
