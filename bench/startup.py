@@ -5,6 +5,7 @@ and how much memory it then holds.
 
     /usr/bin/python3 bench/startup.py [path/to/torvelin ...] [--runs N] [--size WxH] [--wm]
                                       [--dpi D] [--baseline path/to/overlay_baseline]
+                                      [--reference path/to/torvelin-d0a15ca]
 
 For each screen size, on a private Xvfb with a full-screen picture as the
 desktop: the time from exec to the canvas painted (the first drawing that
@@ -20,6 +21,16 @@ the same way (exec to its window painted), its runs taking turns with ours on
 the same server. The palette's time is reported as a ratio to it, next to
 the goal. Given several builds of the program (an old one and a new one),
 all take turns in the same way.
+
+The overlay stands in for a capture-free peer, and it is not a close
+likeness: being translucent, it fills a screen-sized window buffer, so it
+slows with the screen's size far more than the peer did. With --reference,
+the peer's own figures are estimated instead, from the one run in which
+they were published next to this program's: given a build of the program
+as it was then, measured by turns with the others at 3840x2160, its palette
+time here scales the published ones to this run, and each program's palette
+time is reported as a ratio to that estimate too. (That run had openbox
+managing the windows: --wm.)
 
 The palette is watched by reading three of its pixels straight from the X
 server, a few hundred microseconds per look.
@@ -37,6 +48,13 @@ SIZES = [(1920, 1080), (3840, 2160)]
 # The palette is up within this many times the overlay's time.
 GOAL_RATIO = 1.1
 BASELINE_TITLE = "^overlay baseline$"
+
+# The published run (under openbox): a capture-free peer painted its overlay in 91 ms at
+# 3840x2160 and in about 86 ms at 1920x1080, while the program as it was at
+# commit d0a15ca had its palette up in 137 ms at 3840x2160.
+PEER_MS = {(3840, 2160): 91.0, (1920, 1080): 86.0}
+REFERENCE_SIZE = (3840, 2160)
+REFERENCE_MS = 137.0
 
 
 def settle(screen, quiet=0.05):
@@ -159,8 +177,13 @@ def main():
                         help="the desktop's Xft.dpi (192: 200 %%, 144: 150 %%)")
     parser.add_argument("--baseline", help="the capture-free overlay (by default"
                         " bench/overlay_baseline next to the first program)")
+    parser.add_argument("--reference", metavar="program",
+                        help="a build of commit d0a15ca, for estimates of the peer's times")
     args = parser.parse_args()
     programs = [os.path.abspath(p) for p in args.programs or [default_program()]]
+    reference = os.path.abspath(args.reference) if args.reference else None
+    if reference and reference not in programs:
+        programs.append(reference)
     for program in programs:
         if not os.access(program, os.X_OK):
             raise SystemExit("no program at %s (build it first)" % program)
@@ -173,12 +196,16 @@ def main():
         ", ".join(programs), args.runs, baseline,
         "under openbox" if args.wm else "no window manager", args.dpi))
     sizes = [tuple(int(v) for v in s.split("x")) for s in args.size] if args.size else SIZES
+    if reference and REFERENCE_SIZE not in sizes:
+        raise SystemExit("the reference is timed at %dx%d: measure that size too" % REFERENCE_SIZE)
+    palettes = {}
     for width, height in sizes:
         results, overlay = measure(width, height, programs, baseline, args.runs, args.wm,
                                    args.dpi)
         print("%4dx%-4d  %s" % (width, height, line("overlay (no capture):", overlay)))
         for program in programs:
             times, canvas, mem = results[program]
+            palettes[(width, height), program] = statistics.median(times) * 1000
             ratio = statistics.median(times) / statistics.median(overlay)
             if len(programs) > 1:
                 print("           %s" % program)
@@ -190,6 +217,26 @@ def main():
                   " shared %.1f; peak %.1f)" % (
                       mem["VmRSS"] / 1024, mem["RssAnon"] / 1024, mem["RssFile"] / 1024,
                       mem["RssShmem"] / 1024, mem["VmHWM"] / 1024))
+    if reference:
+        print_peer_estimates(palettes, sizes, programs, reference)
+
+
+def print_peer_estimates(palettes, sizes, programs, reference):
+    """Each program's palette time against the peer's, as the reference's
+    palette time in this run scales the published figures."""
+    scale = palettes[REFERENCE_SIZE, reference] / REFERENCE_MS
+    print("peer estimates: the reference's palette took %.1f ms at %dx%d against %.0f ms"
+          " published (x%.2f)" % (palettes[REFERENCE_SIZE, reference], *REFERENCE_SIZE,
+                                  REFERENCE_MS, scale))
+    for size in sizes:
+        if size not in PEER_MS:
+            continue
+        peer = PEER_MS[size] * scale
+        print("%4dx%-4d  peer's overlay, estimated: %6.1f ms" % (*size, peer))
+        for program in programs:
+            ratio = palettes[size, program] / peer
+            print("           %s palette / peer: %.2fx  (goal <= %.2fx: %s)" % (
+                program, ratio, GOAL_RATIO, "met" if ratio <= GOAL_RATIO else "not met"))
 
 
 if __name__ == "__main__":
