@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_present.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QHash>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include "platform/shown_pixels.h"
 #include "platform/x11/session.h"
 
 // Xlib after Qt: its macros clash with Qt's names.
@@ -17,13 +22,17 @@ namespace {
 
 // Puts pictures into windows with the X server's image requests: from the
 // picture's shared memory where it has some (the server copies straight
-// from it), else over the connection.
-class X11WindowPresenter : public WindowPresenter
+// from it), else over the connection. What a window already shows of the
+// picture is not sent again: the toolkit's events say what the server lost.
+class X11WindowPresenter : public WindowPresenter, public QAbstractNativeEventFilter
 {
 public:
     explicit X11WindowPresenter(Display *dpy)
         : dpy_(dpy)
     {
+        // Taken out again by the filter's own destructor.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installNativeEventFilter(this);
     }
 
     ~X11WindowPresenter() override
@@ -39,11 +48,15 @@ public:
     void present(QWidget *window, const QImage &picture, const QRegion &area,
                  QPoint origin) override
     {
-        const Target *t = target(window);
+        Target *t = target(window);
         if (!t || picture.format() != QImage::Format_RGB32 || area.isEmpty())
             return;
+        const QRegion placed = area.intersected(picture.rect().translated(origin));
+        const QRegion lacking = t->shown.take(picture, origin, placed);
+        if (lacking.isEmpty())
+            return;
         // In the picture's own pixels.
-        const QRegion parts = area.translated(-origin).intersected(picture.rect());
+        const QRegion parts = lacking.translated(-origin);
         if (XShmSegmentInfo *segment = attachedSegment(dpy_, picture.constBits())) {
             putShared(*t, picture, segment, parts, origin);
         } else {
@@ -54,14 +67,52 @@ public:
 
     void fill(QWidget *window, const QRegion &area, QRgb colour) override
     {
-        const Target *t = target(window);
+        Target *t = target(window);
         if (!t || area.isEmpty())
             return;
+        t->shown.lose(area);
         XSetForeground(dpy_, t->gc, colour & 0xFFFFFFu);
         for (const QRect &r : area)
             XFillRectangle(dpy_, t->window, t->gc, r.x(), r.y(), unsigned(r.width()),
                            unsigned(r.height()));
         XFlush(dpy_);
+    }
+
+    // Each event of the toolkit's connection, before the toolkit handles it
+    // (and repaints what it reports exposed).
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != QByteArrayLiteral("xcb_generic_event_t") || targets_.isEmpty())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_EXPOSE:
+            // The toolkit takes the window's further exposures out of the
+            // queue with this one, unseen here: all of it counts as lost.
+            loseAll(reinterpret_cast<const xcb_expose_event_t *>(event)->window);
+            break;
+        case XCB_MAP_NOTIFY:
+            loseAll(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            break;
+        case XCB_UNMAP_NOTIFY:
+            loseAll(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
+            break;
+        case XCB_REPARENT_NOTIFY:
+            loseAll(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            // A move keeps the window's pixels; a new size may not.
+            const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (Target *t = find(e->window); t && QSize(e->width, e->height) != t->size) {
+                t->size = QSize(e->width, e->height);
+                t->shown.loseAll();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
     }
 
 private:
@@ -71,14 +122,28 @@ private:
         Visual *visual = nullptr;
         int depth = 0;
         GC gc = nullptr;
+        QSize size;
+        ShownPixels shown;
     };
 
+    Target *find(xcb_window_t id)
+    {
+        const auto it = targets_.find(Window(id));
+        return it == targets_.end() ? nullptr : &*it;
+    }
+
+    void loseAll(xcb_window_t id)
+    {
+        if (Target *t = find(id))
+            t->shown.loseAll();
+    }
+
     // What a window's images must look like, asked of the server once.
-    const Target *target(QWidget *window)
+    Target *target(QWidget *window)
     {
         const Window id = Window(window->winId());
-        if (const auto it = targets_.constFind(id); it != targets_.constEnd())
-            return &*it;
+        if (Target *t = find(xcb_window_t(id)))
+            return t;
         XWindowAttributes attr;
         const ErrorTrap trap(dpy_);
         if (!XGetWindowAttributes(dpy_, id, &attr))
@@ -88,6 +153,7 @@ private:
         t.visual = attr.visual;
         t.depth = attr.depth;
         t.gc = XCreateGC(dpy_, id, 0, nullptr);
+        t.size = QSize(attr.width, attr.height);
         // A window made anew for the same widget gets the same handling;
         // the old entry goes when the widget does.
         QObject::connect(window, &QObject::destroyed, [this, id] { forget(id); });
