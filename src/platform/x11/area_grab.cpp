@@ -7,12 +7,16 @@
 #include "platform/x11/resources.h"
 #include "platform/x11/shared_pictures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
 namespace platform::x11 {
 
 namespace {
+
+// A strip of about this size takes the server a few milliseconds to fill.
+constexpr std::size_t kStripBytes = std::size_t(4) << 20;
 
 bool isPlainRgb32(const XImage *img)
 {
@@ -43,18 +47,40 @@ void releaseShmPicture(void *picture)
     delete static_cast<ShmPicture *>(picture);
 }
 
+// The server writes `area` of the screen into the image's memory, all at
+// once or strip by strip: each strip's reply is awaited, so that the server
+// turns to its other clients before the next.
+bool getImage(Display *dpy, Window root, const QRect &area, XImage *image, GrabPace pace)
+{
+    if (pace == GrabPace::AtOnce)
+        return XShmGetImage(dpy, root, image, area.x(), area.y(), AllPlanes);
+    char *const data = image->data;
+    const int height = image->height;
+    const int rows = std::max(1, int(kStripBytes / std::size_t(image->bytes_per_line)));
+    bool ok = true;
+    for (int top = 0; ok && top < height; top += rows) {
+        // The request names where the strip goes by its offset into the
+        // segment.
+        image->height = std::min(rows, height - top);
+        image->data = data + std::size_t(top) * std::size_t(image->bytes_per_line);
+        ok = XShmGetImage(dpy, root, image, area.x(), area.y() + top, AllPlanes);
+    }
+    image->height = height;
+    image->data = data;
+    return ok;
+}
+
 // Has the server write the screen into `data`, attached as a memory file
 // (`fd`) or else as `picture`'s System V segment.
 bool fill(Display *dpy, Window root, const QRect &area, ShmPicture &picture, char *data, int fd,
-          ServerAttachment attachment)
+          ServerAttachment attachment, GrabPace pace)
 {
     picture.info.shmaddr = picture.image->data = data;
     picture.info.readOnly = False;
     ShmAttachment attached(dpy, &picture.info, fd);
     if (picture.segment)
         picture.segment->markForRemoval();
-    if (!attached.ok()
-        || !XShmGetImage(dpy, root, picture.image.get(), area.x(), area.y(), AllPlanes))
+    if (!attached.ok() || !getImage(dpy, root, area, picture.image.get(), pace))
         return false;
     if (attachment == ServerAttachment::UntilClosed)
         attached.keepForConnection();
@@ -69,7 +95,7 @@ bool fill(Display *dpy, Window root, const QRect &area, ShmPicture &picture, cha
 // the pages it draws on, not the whole screen. System V memory cannot be
 // mapped privately, and serves the servers that take no files.
 QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
-                   ServerAttachment attachment)
+                   ServerAttachment attachment, GrabPace pace)
 {
     auto picture = std::make_unique<ShmPicture>();
     picture->image.reset(XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr,
@@ -88,7 +114,7 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
         // of its time would go to page faults that hand out the 8,000 pages
         // of a 4K picture. Claimed here, on several threads, they are ready.
         claimPagesInParallel(data, bytes);
-        if (fill(dpy, root, area, *picture, data, file->fd(), attachment)) {
+        if (fill(dpy, root, area, *picture, data, file->fd(), attachment, pace)) {
             // A window showing the picture can have the server read it from
             // here.
             picture->pixels = data;
@@ -103,7 +129,7 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
         return {};
     picture->info.shmid = segment.id();
     claimPagesInParallel(segment.data(), bytes);
-    if (!fill(dpy, root, area, *picture, segment.data(), -1, attachment))
+    if (!fill(dpy, root, area, *picture, segment.data(), -1, attachment, pace))
         return {};
     uchar *pixels = reinterpret_cast<uchar *>(segment.data());
     picture->pixels = pixels;
@@ -140,11 +166,11 @@ QImage grabWithGetImage(Display *dpy, Window root, const QRect &area)
 } // namespace
 
 QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
-                ServerAttachment attachment)
+                ServerAttachment attachment, GrabPace pace)
 {
     QImage out;
     if (XShmQueryExtension(dpy))
-        out = grabWithShm(dpy, root, area, visual, depth, attachment);
+        out = grabWithShm(dpy, root, area, visual, depth, attachment, pace);
     if (out.isNull())
         out = grabWithGetImage(dpy, root, area);
     return out;

@@ -12,10 +12,17 @@ namespace platform::x11 {
 // taking it: until `dpy` closes, or only while it fills it.
 enum class ServerAttachment { WhileTaking, UntilClosed };
 
+// Whether the picture is taken in one request, or in strips that let the
+// server answer its other clients in between (a 4K screen holds the server
+// for tens of milliseconds). Strips taken while the screen changes may show
+// different moments: only a caller that watches for changes asks for them.
+enum class GrabPace { AtOnce, InStrips };
+
 // A picture of `area` of the root window `root` (of visual `visual` and
 // depth `depth`), in QImage::Format_RGB32; a null image when the server
 // gives none. Failing requests must be trapped by the caller.
 QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
-                ServerAttachment attachment = ServerAttachment::WhileTaking);
+                ServerAttachment attachment = ServerAttachment::WhileTaking,
+                GrabPace pace = GrabPace::AtOnce);
 
 } // namespace platform::x11

@@ -87,8 +87,11 @@ private:
         XWindowAttributes attr;
         if (!XGetWindowAttributes(dpy_, root, &attr))
             return;
+        // The toolkit starts up meanwhile, and waits for the server's
+        // answers: taken in strips, the picture holds it up for one strip at
+        // a time. Whatever changes on the screen meanwhile, the watch sees.
         picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
-                            attr.depth, ServerAttachment::UntilClosed);
+                            attr.depth, ServerAttachment::UntilClosed, GrabPace::InStrips);
         XSync(dpy_, False);
     }
 
