@@ -119,6 +119,8 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
             // here.
             picture->pixels = data;
             noteSharedPicture(data, bytes, -1, file->fd());
+            if (attachment == ServerAttachment::UntilClosed)
+                noteServerAttachment(data, dpy, picture->info.shmseg);
             return file->freeze(area.width(), area.height(), bytesPerLine, QImage::Format_RGB32,
                                 releaseShmPicture, picture.release());
         }
@@ -134,6 +136,8 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
     uchar *pixels = reinterpret_cast<uchar *>(segment.data());
     picture->pixels = pixels;
     noteSharedPicture(pixels, bytes, segment.id());
+    if (attachment == ServerAttachment::UntilClosed)
+        noteServerAttachment(pixels, dpy, picture->info.shmseg);
     return QImage(pixels, area.width(), area.height(), bytesPerLine, QImage::Format_RGB32,
                   releaseShmPicture, picture.release());
 }

@@ -46,12 +46,16 @@ public:
         if (!picture_.isNull() && area == QRect(QPoint(0, 0), picture_.size()) && unchanged())
             out = picture_;
         // The program's own connection shows the picture next (the canvas
-        // covers the screen with it). Attached while this connection still
-        // is, the server shares the System V mapping it has just filled:
-        // otherwise it maps the segment afresh and takes a page fault for
-        // every page it reads, tens of milliseconds for a 4K screen. (A
-        // memory file is mapped afresh by every attachment; attached now,
-        // that happens before the canvas needs it.)
+        // covers the screen with it). Through this connection's attachment
+        // the server reads the very mapping it has just filled, and this
+        // connection stays open for it. Where the server does not let the
+        // other connection use it, that one attaches now: attached while
+        // this connection still is, the server shares a System V mapping,
+        // though a memory file is mapped afresh by every attachment.
+        if (!out.isNull() && borrowServerAttachment(x11Display(), out.constBits(), depth_)) {
+            stopWatching();
+            return out;
+        }
         if (!out.isNull())
             attachedSegment(x11Display(), out.constBits());
         finish();
@@ -90,6 +94,7 @@ private:
         // The toolkit starts up meanwhile, and waits for the server's
         // answers: taken in strips, the picture holds it up for one strip at
         // a time. Whatever changes on the screen meanwhile, the watch sees.
+        depth_ = attr.depth;
         picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
                             attr.depth, ServerAttachment::UntilClosed, GrabPace::InStrips);
         XSync(dpy_, False);
@@ -106,18 +111,28 @@ private:
         return count == 0;
     }
 
-    void finish()
+    void stopWatching()
     {
         picture_ = QImage();
         if (!dpy_)
             return;
         damage_.reset();
         region_.reset();
+        XFlush(dpy_);
+    }
+
+    void finish()
+    {
+        stopWatching();
+        if (!dpy_)
+            return;
+        forgetServerAttachments(dpy_);
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
     }
 
     Display *dpy_ = nullptr;
+    int depth_ = 0;
     std::thread thread_;
     DamageHandle damage_;
     RegionHandle region_;

@@ -25,4 +25,15 @@ void forgetSharedPicture(const void *pixels);
 // server cannot attach it (it runs on another machine).
 XShmSegmentInfo *attachedSegment(Display *dpy, const void *pixels);
 
+// The server keeps `segment`, the picture's segment attached by `holder`,
+// until `holder` closes (or the picture goes).
+void noteServerAttachment(const void *pixels, Display *holder, ShmSeg segment);
+// From now on `dpy` reaches the picture through its holder's attachment,
+// where the server lets it: the server reads it through the mapping it
+// filled, instead of mapping the segment anew and taking a page fault for
+// every page of its first read (5 ms at 4K). False where it cannot.
+bool borrowServerAttachment(Display *dpy, const void *pixels, int depth);
+// `holder` closes, and its attachments with it.
+void forgetServerAttachments(Display *holder);
+
 } // namespace platform::x11
