@@ -54,6 +54,7 @@ public:
         // though a memory file is mapped afresh by every attachment.
         if (!out.isNull() && borrowServerAttachment(x11Display(), out.constBits(), depth_)) {
             stopWatching();
+            held_ = true;
             return out;
         }
         if (!out.isNull())
@@ -66,6 +67,12 @@ public:
     {
         if (thread_.joinable())
             thread_.join();
+        if (held_) {
+            // The program is ending: the connection goes with it. Closed
+            // here, it would wait for a server that may be gone already.
+            forgetServerAttachments(dpy_);
+            return;
+        }
         finish();
     }
 
@@ -133,6 +140,7 @@ private:
 
     Display *dpy_ = nullptr;
     int depth_ = 0;
+    bool held_ = false; // the connection stays open for its attachment
     std::thread thread_;
     DamageHandle damage_;
     RegionHandle region_;
