@@ -228,11 +228,15 @@ class Wayland(unittest.TestCase):
     def setUp(self):
         require(self, NEEDED)
 
-    def test_freeze_palette_stroke_and_quit(self):
-        for width, height, scale in SCREENS:
+    def on_screens(self, screens, run):
+        """Runs `run(session)` once on each (width, height, scale)."""
+        for width, height, scale in screens:
             with self.subTest("%dx%d at scale %d" % (width, height, scale)):
                 with WaylandSession(width, height, scale) as s:
-                    self.run_startup(s)
+                    run(s)
+
+    def test_freeze_palette_stroke_and_quit(self):
+        self.on_screens(SCREENS, self.run_startup)
 
     def run_startup(self, s):
         picture = s.pattern()
@@ -349,10 +353,7 @@ class Wayland(unittest.TestCase):
                 self.assertIsNone(differences(got.convert("RGB"), picture))
 
     def test_eraser_picture_follows_the_pointer(self):
-        for width, height, scale in (SCREENS[0], SCREENS[2]):
-            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
-                with WaylandSession(width, height, scale) as s:
-                    self.run_eraser(s)
+        self.on_screens((SCREENS[0], SCREENS[2]), self.run_eraser)
 
     def run_eraser(self, s):
         picture = s.pattern(seed=3)
@@ -397,10 +398,7 @@ class Wayland(unittest.TestCase):
         return next((w for w in s.windows() if w[0] == title), None)
 
     def test_preview_goes_away(self):
-        for width, height, scale in (SCREENS[0], SCREENS[2]):
-            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
-                with WaylandSession(width, height, scale) as s:
-                    self.run_preview(s)
+        self.on_screens((SCREENS[0], SCREENS[2]), self.run_preview)
 
     def run_preview(self, s):
         # The preview opens over the selection window, the rubber band's

@@ -98,10 +98,10 @@ private:
         XWindowAttributes attr;
         if (!XGetWindowAttributes(dpy_, root, &attr))
             return;
+        depth_ = attr.depth;
         // The toolkit starts up meanwhile, and waits for the server's
         // answers: taken in strips, the picture holds it up for one strip at
         // a time. Whatever changes on the screen meanwhile, the watch sees.
-        depth_ = attr.depth;
         picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
                             attr.depth, ServerAttachment::UntilClosed, GrabPace::InStrips);
         XSync(dpy_, False);
