@@ -50,6 +50,9 @@ TEST_PACKAGES=(
   # GNOME's, with the portal's GNOME back-end; the tests' input and
   # screenshots there go through D-Bus from Python
   gnome-shell xdg-desktop-portal-gnome python3-gi
+  # dbus-launch: without a session bus, D-Bus libraries would start one
+  # through it; the tests show that the program does not let them
+  dbus-x11
   # the install and package tests: validators, cpack's DEB tools, man pages
   desktop-file-utils appstream dpkg-dev file groff-base
 )

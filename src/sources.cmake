@@ -103,6 +103,8 @@ set(TORVELIN_SOURCES
   platform/screen_source.h
   platform/screen_sources.cpp
   platform/screen_sources.h
+  platform/session_bus.cpp
+  platform/session_bus.h
   platform/shown_pixels.cpp
   platform/shown_pixels.h
   platform/surface.cpp

@@ -7,6 +7,7 @@
 #include "platform/icons.h"
 #include "platform/process_end.h"
 #include "platform/screen_capture.h"
+#include "platform/session_bus.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "torvelin: %s\n", problem.constData());
         return 2;
     }
+    platform::useOnlyAnnouncedSessionBus();
     // The program takes no command line, and Qt none of its options
     // (-style, -stylesheet, -display, -platform, ...): only the name.
     int qtArgc = 1;

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Nothing kept between runs: the real colour and file choosers, used and
-closed, leave the home folder as it was, and the next run opens them
-exactly as the first did."""
+closed, leave the home folder as it was and nothing running, and the next
+run opens them exactly as the first did. No session bus is announced, as
+in a plain X session, where D-Bus libraries would start one of their own
+(dbus-launch, from dbus-x11, is installed for the tests)."""
 
 import os
 import tempfile
@@ -23,6 +25,22 @@ COMMAND1_QUIT = centre(195, 300, 600, 240)  # 終了
 OPTION13 = centre(5745, 300, 465, 255)    # 保存 (the tool)
 BROWSE = centre(4200, 210, 885, 315)      # 参照 in the save dialog
 CANCEL = centre(3105, 600, 1020, 285)     # キャンセル in the save dialog
+
+
+def left_running(home):
+    """The processes that run with `home` as their home folder."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environ = f.read().split(b"\0")
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:  # ended meanwhile, or not ours to read
+            continue
+        if b"HOME=" + home.encode() in environ:
+            found.append(command)
+    return found
 
 
 def tree(root):
@@ -51,13 +69,18 @@ class NoState(unittest.TestCase):
         for var in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
             env[var] = os.path.join(home, var.lower())
         env["XDG_CONFIG_DIRS"] = os.path.join(home, "system")
+        s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = os.path.join(out, "runtime")  # no user bus there
+        os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
         os.makedirs(os.path.join(out, "elsewhere"))
         picked = os.path.join(out, "elsewhere", "picked.bmp")
 
         first = self.use_choosers(s, env, picked, None)
         self.assertEqual(tree(home), {}, "the first run left files in the home folder")
-        second = self.use_choosers(s, env, picked, first)
+        self.assertEqual(left_running(home), [], "the first run left processes running")
+        self.use_choosers(s, env, picked, first)
         self.assertEqual(tree(home), {}, "the second run left files in the home folder")
+        self.assertEqual(left_running(home), [], "the second run left processes running")
 
     def use_choosers(self, s, env, picked, expected):
         """One run: the colour chooser (a custom colour added, then OK) and
