@@ -21,6 +21,7 @@ screen alone.
 
 import os
 import re
+import shutil
 import time
 
 from PIL import Image
@@ -133,7 +134,12 @@ class GnomeSession(WaylandSession):
         self._wait_for_portal()
 
     def _start_pointer(self):
-        self._start_input_helper([PYTHON, HELPER])
+        # The helper runs as the session's user, who may not reach the
+        # source tree: it runs from a copy in the session's folder.
+        helper = self._path(os.path.basename(HELPER))
+        shutil.copy(HELPER, helper)
+        os.chmod(helper, 0o644)
+        self._start_input_helper([PYTHON, helper])
         self._leave_overview()
 
     def _helper(self, line):
