@@ -17,8 +17,8 @@ import unittest
 from PIL import Image
 
 from harness import differences, same_outside
-from wayland import (KWIN_NEEDED, NEEDED, PORTAL_NEEDED, KWinSession, WaylandSession, main,
-                     require, wait_until)
+from wayland import (KWIN_NEEDED, NEEDED, PORTAL_NEEDED, KWinSession, WaylandSession, commits,
+                     main, require, wait_until)
 
 TWIPS = 15  # per logical pixel at 96 dpi
 STRIP = 20  # the title strip of a window inside the host, logical pixels
@@ -107,12 +107,13 @@ def pasted(s):
     return r.stdout if r.returncode == 0 and r.stdout else None
 
 
-def open_save_dialog(s, program=None):
-    """Starts the program (or `program`) on the session's pattern, drags a
-    rectangle out of the save tool's capture and waits for the save dialog;
-    the path box takes the focus. Returns the running program."""
+def open_save_dialog(s, program=None, env=None):
+    """Starts the program (or `program`, with `env` added to its
+    environment) on the session's pattern, drags a rectangle out of the save
+    tool's capture and waits for the save dialog; the path box takes the
+    focus. Returns the running program."""
     s.show_picture(s.pattern())
-    program = s.start(program=program)
+    program = s.start(program=program, env=env)
     wait_until(lambda: palette_shown(s), 20, "the palette at its place")
     s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
     time.sleep(1.0)  # the fresh capture, with nothing of it to ask the compositor about
@@ -130,30 +131,18 @@ def open_save_dialog(s, program=None):
     return program
 
 
-def cpu_ns(pid):
-    """The process's time on the CPU so far, all threads, in nanoseconds."""
+def sleeps(pid):
+    """How often the process's threads have gone to sleep so far, all told
+    (a thread the machine took the processor from is not counted)."""
     total = 0
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                total += int(f.read().split()[0])
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            total += int(fields["voluntary_ctxt_switches"])
         except FileNotFoundError:
             pass  # the thread just ended
     return total
-
-
-def full_copy_ns(width, height):
-    """What copying one picture of the screen (4 bytes a pixel) costs this
-    machine now, in CPU nanoseconds: the fastest of a few."""
-    picture = bytearray(width * height * 4)
-    best = None
-    for _ in range(5):
-        t = time.thread_time_ns()
-        copy = bytes(picture)
-        spent = time.thread_time_ns() - t
-        del copy
-        best = spent if best is None else min(best, spent)
-    return best
 
 
 def run_save(test, s, path):
@@ -425,38 +414,39 @@ class Wayland(unittest.TestCase):
 
 class WaylandIdle(unittest.TestCase):
     """With the save dialog open and its caret blinking, the program waits
-    at almost no cost: a blink repaints the text box, not the whole
-    full-screen window (which would cost a copy of a screen's worth of
-    pixels for every blink, on a compositor that holds the last buffer
-    shown, as sway does). What is typed shows in the box all the same."""
+    at almost no cost: a blink hands the compositor the path box's pixels
+    alone, in the dialog's own small buffer, never the whole full-screen
+    window (which would cost a copy of a screen's worth of pixels for every
+    blink, on a compositor that holds the last buffer shown, as sway does).
+    What the program sends is read off its protocol log, and its threads'
+    sleeps off the kernel's count: both are the same on any machine, loaded
+    or not. What is typed shows in the box all the same."""
 
     IDLE_S = 3.0
-    # Idle periods measured one after the other; the quietest counts. A copy
-    # per blink costs in every one of them, while something else the machine
-    # makes the program do once (on a loaded machine, a late frame or page
-    # faults) falls into one.
-    PERIODS = 3
     # The toolkit's caret shows and hides once each per second.
     BLINKS_PER_S = 2
-    # The idle program may spend this share of what one screen's copy per
-    # blink would cost.
-    SHARE = 0.25
+    # A blink commits the dialog's buffer once.
+    COMMITS_PER_BLINK = 1
+    # The times the program's threads may go to sleep per blink, all told:
+    # the caret's timer, the compositor's release of a buffer and the
+    # frame's pacing wake a thread or two each (some 7 in all); a timer left
+    # running at the display's rate would add 30.
+    WAKEUPS_PER_BLINK = 15
+    # The dialog's buffer: its client area, the title strip above it and a
+    # border all round, in logical pixels.
+    DIALOG_BUFFER = (DIALOG_SIZE[0] + 4, DIALOG_SIZE[1] + STRIP + 4)
+    PATH_BOX = (4125 / TWIPS, 300 / TWIPS)  # the path box: its width and height
 
     def setUp(self):
         require(self, NEEDED)
 
-    def test_dialog_open_idle_cpu(self):
+    def test_dialog_open_idle_sends_the_caret_alone(self):
         for width, height, scale in [(3840, 2160, 1), (3840, 2160, 2)]:
             with self.subTest("%dx%d at scale %d" % (width, height, scale)):
                 with WaylandSession(width, height, scale) as s:
-                    program = open_save_dialog(s)
+                    program = open_save_dialog(s, env={"WAYLAND_DEBUG": "client"})
                     time.sleep(1.0)
-                    spent, elapsed = min(self.idle_period(program) for _ in range(self.PERIODS))
-                    copies = full_copy_ns(width, height) * self.BLINKS_PER_S * elapsed
-                    self.assertLess(spent, self.SHARE * copies,
-                                    "idle with the dialog open: %.2f ms of CPU in %.1f s, "
-                                    "a screen's copy per blink would be %.2f ms"
-                                    % (spent / 1e6, elapsed, copies / 1e6))
+                    self.check_idle(program, scale)
                     # Typed text shows in the box.
                     dx, dy = DIALOG
                     box = tuple(round(v) for v in device_box(
@@ -467,12 +457,36 @@ class WaylandIdle(unittest.TestCase):
                                "the typed text in the path box")
                     self.assertTrue(program.running())
 
-    def idle_period(self, program):
-        """The program's CPU time (ns) over one idle period, and its length (s)."""
-        before = cpu_ns(program.pid)
+    def check_idle(self, program, scale):
+        """Watches the idle program for IDLE_S: what it committed and how
+        often it slept, against what the caret's blinks meanwhile call for."""
+        since = len(program.stderr())
+        slept = sleeps(program.pid)
         t = time.monotonic()
         time.sleep(self.IDLE_S)
-        return cpu_ns(program.pid) - before, time.monotonic() - t
+        elapsed = time.monotonic() - t
+        slept = sleeps(program.pid) - slept
+        sent = commits(program.stderr(), since)
+        print("idle at scale %d for %.1f s: %d commits, %d pixels sent at most in one, "
+              "%d sleeps" % (scale, elapsed, len(sent), max((c.damaged for c in sent), default=0),
+                             slept))
+        # The caret's timer cannot fire more often than this meanwhile; on
+        # a loaded machine it fires less often.
+        blinks = int(elapsed * self.BLINKS_PER_S) + 1
+        shown = [c for c in sent if c.damage]
+        self.assertTrue(shown, "the caret did not blink: nothing was sent in %.1f s" % elapsed)
+        box_w, box_h = (v * scale for v in self.PATH_BOX)
+        buffer_w, buffer_h = (v * scale for v in self.DIALOG_BUFFER)
+        for c in sent:
+            self.assertLessEqual(c.damaged, box_w * box_h,
+                                 "a blink sent more than the path box: %s" % (c,))
+            if c.buffer:
+                self.assertTrue(c.buffer[0] <= buffer_w and c.buffer[1] <= buffer_h,
+                                "a blink sent a buffer larger than the dialog: %s" % (c,))
+        self.assertLessEqual(len(sent), self.COMMITS_PER_BLINK * blinks,
+                             "%d commits in %.1f s: %s" % (len(sent), elapsed, sent))
+        self.assertLessEqual(slept, self.WAKEUPS_PER_BLINK * blinks,
+                             "the program slept and woke %d times in %.1f s" % (slept, elapsed))
 
 
 class WaylandSources(unittest.TestCase):

@@ -24,6 +24,7 @@ import fcntl
 import json
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -100,6 +101,63 @@ def built(name):
     if not path or not os.access(path, os.X_OK):
         raise Failure("the test helper %s is not built (TORVELIN_%s)" % (name, name.upper()))
     return path
+
+
+# A request as the client's protocol log (WAYLAND_DEBUG=client) prints it.
+_REQUEST = re.compile(r"->\s+(\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
+
+
+class Commit:
+    """One surface commit the program sent: the surface, the size (device
+    pixels) of the buffer attached with it or None, and the rectangles it
+    said had changed, in buffer pixels."""
+
+    def __init__(self, surface, buffer, damage):
+        self.surface, self.buffer, self.damage = surface, buffer, damage
+
+    @property
+    def damaged(self):
+        """The pixels the commit said had changed (overlaps counted twice)."""
+        return sum(w * h for x, y, w, h in self.damage)
+
+    def __repr__(self):
+        return "Commit(%s, buffer %s, damage %s)" % (self.surface, self.buffer, self.damage)
+
+
+def commits(log, since=0):
+    """The commits in a client's protocol log, those printed from offset
+    `since` on: what the program handed the compositor meanwhile. The log
+    is read from its start, for the sizes of the buffers and the scales of
+    the surfaces set up before."""
+    buffers, scales, pending, found = {}, {}, {}, []
+    offset = 0
+    for line in log.splitlines(keepends=True):
+        at, offset = offset, offset + len(line)
+        m = _REQUEST.search(line)
+        if not m:
+            continue
+        kind, oid, request, args = m.groups()
+        args = [a.strip() for a in args.split(",")]
+        name = "%s@%s" % (kind, oid)
+        if kind == "wl_shm_pool" and request == "create_buffer":
+            buffers[args[0].split()[-1]] = (int(args[2]), int(args[3]))
+        elif kind != "wl_surface":
+            continue
+        elif request == "set_buffer_scale":
+            scales[name] = int(args[0])
+        elif request == "attach":
+            pending.setdefault(name, {})["buffer"] = buffers.get(args[0])
+        elif request in ("damage", "damage_buffer"):
+            # Plain damage is in surface pixels: the buffer's are `scale` each.
+            k = 1 if request == "damage_buffer" else scales.get(name, 1)
+            x, y, w, h = (int(a) for a in args)
+            pending.setdefault(name, {}).setdefault("damage", []).append(
+                (x * k, y * k, w * k, h * k))
+        elif request == "commit":
+            state = pending.pop(name, {})
+            if at >= since:
+                found.append(Commit(name, state.get("buffer"), state.get("damage", [])))
+    return found
 
 
 class WaylandSession(harness.Lifetime):
@@ -559,4 +617,4 @@ def main():
 
 
 __all__ = ["WaylandSession", "KWinSession", "KWIN_NEEDED", "require", "NEEDED", "PORTAL_NEEDED", "main", "Failure",
-           "wait_until"]
+           "wait_until", "commits", "Commit"]

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -79,29 +78,24 @@ TEST_F(FramePacing, UpdatesAtAKilohertzArePaintedOncePerFrame)
     EXPECT_GE(w.paints, std::min(3, updates));
 }
 
-// The time from an update to its paint, on a loop that looks every
-// millisecond.
-std::chrono::microseconds timeToPaint(Counting &w, const QRect &area)
-{
-    QElapsedTimer clock;
-    clock.start();
-    w.painted = QRegion();
-    w.update(area);
-    while (!w.painted.contains(area.center()) && clock.elapsed() < 1000) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return std::chrono::microseconds(clock.nsecsElapsed() / 1000);
-}
-
-// A loaded machine wakes a timer late by this much at most, in practice.
-constexpr auto kLateWakeup = 20ms;
+// How far past a frame's end the loop runs before the test looks: more than
+// the frame's timer gains by being set in whole milliseconds. The loop's last
+// look runs whatever fell due by then, however late the machine woke this
+// thread: the frame due has gone out, on any machine, loaded or not.
+constexpr auto kPastFrameEnd = 5ms;
 
 TEST_F(FramePacing, TheLastChangeIsPaintedWithinAFrame)
 {
     const auto frame = platform::frameInterval(&w);
     runFor(50ms, [&] { w.update(QRect(5, 5, 1, 1)); });
-    EXPECT_LE(timeToPaint(w, QRect(150, 50, 3, 3)), frame + kLateWakeup);
+    // The last change, with none after it: the frame that takes it ends a
+    // frame after the last one went out at most, not a second frame later
+    // and not only with the next change.
+    const QRect last(150, 50, 3, 3);
+    w.painted = QRegion();
+    w.update(last);
+    runFor(std::chrono::ceil<std::chrono::milliseconds>(frame) + kPastFrameEnd);
+    EXPECT_TRUE(w.painted.contains(last.center()));
 }
 
 TEST_F(FramePacing, TheFirstChangeAfterAPauseIsPaintedAtOnce)
@@ -127,7 +121,7 @@ TEST_F(FramePacing, ARepaintWithinAFrameWaitsForItsEnd)
     if (std::chrono::nanoseconds(sinceFirst.nsecsElapsed()) < frame) {
         EXPECT_EQ(w.paints, 1);
     }
-    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kPastFrameEnd);
     EXPECT_EQ(w.paints, 2);
     EXPECT_TRUE(w.painted.contains(QPoint(41, 41)));
 }
@@ -167,7 +161,7 @@ TEST_F(FramePacing, WorkWaitsForTheFrameEndOnlyWhenAFrameWentOutWithinOne)
     delete gone;
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(w.paints, 1);
-    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kLateWakeup);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(frame) + kPastFrameEnd);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(paintsWhenRun, 1) << "the work runs before the frame's paint";
     EXPECT_TRUE(w.painted.contains(QPoint(61, 61))) << "what it drew went out with the frame";

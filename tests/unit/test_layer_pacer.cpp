@@ -20,8 +20,11 @@ using platform::host::LayerPacer;
 
 namespace {
 
-// A loaded machine wakes a timer late by this much at most, in practice.
-constexpr auto kLateWakeup = 20ms;
+// How far past a frame's end the loop runs before the test looks: more than
+// the frame's timer gains by being set in whole milliseconds. The loop's last
+// look runs whatever fell due by then, however late the machine woke this
+// thread: the frame due has gone out, on any machine, loaded or not.
+constexpr auto kPastFrameEnd = 5ms;
 
 // Events for at least `span`.
 void runAtLeast(std::chrono::nanoseconds span)
@@ -82,7 +85,7 @@ TEST_F(LayerPacerTest, AChangeWithinAFrameWaitsForItsEnd)
     if (shown.front() + frame() > std::chrono::nanoseconds(clock.nsecsElapsed())) {
         EXPECT_EQ(shown.size(), 1u);
     }
-    runAtLeast(frame() + kLateWakeup);
+    runAtLeast(frame() + kPastFrameEnd);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_GE(shown[1] - shown[0], frame() - 1ms);
 }
@@ -96,7 +99,7 @@ TEST_F(LayerPacerTest, AFrameThatCannotGoOutIsTriedAgainAFrameLater)
     const auto asked = std::chrono::nanoseconds(clock.nsecsElapsed());
     pacer.schedule(); // the retry is already timed: not at once
     EXPECT_TRUE(shown.empty());
-    runAtLeast(frame() + kLateWakeup);
+    runAtLeast(frame() + kPastFrameEnd);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(retries, 1);
     EXPECT_GE(shown[0] - asked, frame() - 1ms);
@@ -107,6 +110,6 @@ TEST_F(LayerPacerTest, AStoppedFrameDoesNotGoOut)
     pacer.schedule();
     pacer.schedule();
     pacer.stop();
-    runAtLeast(2 * frame() + kLateWakeup);
+    runAtLeast(2 * frame() + kPastFrameEnd);
     EXPECT_EQ(shown.size(), 1u);
 }

@@ -25,6 +25,10 @@ using Outcome = platform::PortalSource::Outcome;
 
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 constexpr int kShortLimitMs = 400;
+// A second limit for the same waits: what follows the limit set lengthens
+// with it by their difference, on any machine, while what the machine adds
+// (the bus, a late wakeup) stays the same in both.
+constexpr int kLongLimitMs = 1600;
 constexpr int kStartMs = 10000;
 
 bool portalOnBus()
@@ -97,6 +101,15 @@ protected:
 
     QImage grab() { return source_->grab(QGuiApplication::primaryScreen()); }
 
+    // A grab that gives no picture, and how long it took (ms).
+    qint64 timedGrab()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(grab().isNull());
+        return clock.elapsed();
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<platform::PortalSource> source_;
 };
@@ -138,26 +151,42 @@ TEST_F(PortalSourceTest, EndsWithoutPictureAndSaysWhy)
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         FakePortal portal(c.args);
         ASSERT_TRUE(portal.ready());
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_TRUE(grab().isNull());
+        // An answer came before the limit, or the outcome would be its
+        // silence: only silence is timed.
+        const qint64 waited = timedGrab();
         EXPECT_EQ(source_->lastOutcome(), c.outcome);
-        // Only silence waits, and only as long as allowed.
-        if (c.outcome == Outcome::Unanswered) {
-            EXPECT_GE(clock.elapsed(), kShortLimitMs);
-        }
-        EXPECT_LT(clock.elapsed(), kShortLimitMs + 2000);
+        if (c.outcome != Outcome::Unanswered)
+            continue;
+        // Silence waits as long as allowed, and only that: with a longer
+        // limit it waits longer by the difference.
+        EXPECT_GE(waited, kShortLimitMs);
+        source_ = platform::PortalSource::create(kLongLimitMs);
+        const qint64 longer = timedGrab();
+        EXPECT_EQ(source_->lastOutcome(), Outcome::Unanswered);
+        EXPECT_GE(longer, kLongLimitMs);
+        const qint64 more = kLongLimitMs - kShortLimitMs;
+        EXPECT_NEAR(double(longer - waited), double(more), more / 2.0)
+            << "silence waited " << waited << " ms with a limit of " << kShortLimitMs
+            << " ms, " << longer << " ms with " << kLongLimitMs;
     }
 }
 
 TEST_F(PortalSourceTest, NoPortalOnTheBus)
 {
+    // Without a portal the request fails at once: it ends well before one
+    // to a portal that never answers, with the same limit.
+    source_ = platform::PortalSource::create(kLongLimitMs);
+    qint64 silence = 0;
+    {
+        FakePortal portal({QStringLiteral("silent")});
+        ASSERT_TRUE(portal.ready());
+        silence = timedGrab();
+        ASSERT_EQ(source_->lastOutcome(), Outcome::Unanswered);
+    }
     ASSERT_FALSE(portalOnBus());
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(grab().isNull());
+    const qint64 none = timedGrab();
     EXPECT_EQ(source_->lastOutcome(), Outcome::Unavailable);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(none, silence / 2) << "no portal: " << none << " ms, a silent one: " << silence << " ms";
 }
 
 TEST_F(PortalSourceTest, AfterAPictureARefusalIsNoPicture)
