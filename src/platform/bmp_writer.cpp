@@ -244,10 +244,12 @@ public:
     bool replace(const QByteArray &target)
     {
         if (name_.isEmpty()) {
+            // Through the open file's entry in /proc, or else by its handle
+            // (which some systems leave to privileged programs).
             const QByteArray open = kOpenFiles + QByteArray::number(fd_);
-            name_ = makeFreshName(folder_, [&open](const char *name) {
-                return ::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW)
-                    == 0;
+            name_ = makeFreshName(folder_, [this, &open](const char *name) {
+                return ::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0
+                    || (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0);
             });
             if (name_.isEmpty())
                 return false;
