@@ -2,13 +2,14 @@
 #include "platform/bmp_writer.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,9 @@ namespace {
 
 // As many links as the system itself follows before it gives up (ELOOP).
 constexpr int kMaxLinks = 40;
+
+// Random names tried for the new file before the save gives up.
+constexpr int kNameAttempts = 100;
 
 // The BMP rows are our own rather than Qt's BMP writer: for a 4K picture
 // Qt's writer takes about 33 ms against 10 ms for these, and made the whole
@@ -88,13 +92,27 @@ QImage asRgb32(const QImage &image)
                                                   : image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Writes all of `bytes`, as many calls as it takes.
+bool writeAll(int fd, const uchar *bytes, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, std::size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= n;
+    }
+    return true;
+}
+
 // The picture as the file stores it, a megabyte of rows at a time: few
 // writes, and the rows are still in the cache when they are written.
-bool writeImage(QIODevice &out, const QImage &image)
+bool writeImage(int fd, const QImage &image)
 {
     uchar header[kHeaderBytes];
-    if (!makeHeader(image, header)
-        || out.write(reinterpret_cast<const char *>(header), kHeaderBytes) != kHeaderBytes)
+    if (!makeHeader(image, header) || !writeAll(fd, header, kHeaderBytes))
         return false;
     const qint64 stride = rowBytes(image);
     const int rowsPerChunk = int(std::max<qint64>(1, (qint64(1) << 20) / stride));
@@ -102,8 +120,7 @@ bool writeImage(QIODevice &out, const QImage &image)
     for (int y = image.height() - 1; y >= 0; y -= rowsPerChunk) {
         const int end = std::max(-1, y - rowsPerChunk);
         encodeRows(image, y, end, chunk.data());
-        const qint64 bytes = stride * (y - end);
-        if (out.write(reinterpret_cast<const char *>(chunk.data()), bytes) != bytes)
+        if (!writeAll(fd, chunk.data(), stride * (y - end)))
             return false;
     }
     return true;
@@ -154,16 +171,118 @@ bool mayReplace(const QByteArray &target)
     return true;
 }
 
-// The rename itself reaches the disk once the folder is synced.
-void syncFolderOf(const QByteArray &target)
+// The folder that holds `target`, as a path open() takes.
+QByteArray folderOf(const QByteArray &target)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : target.left(slash);
+}
+
+// The rename itself reaches the disk once the folder is synced.
+void syncFolder(const QByteArray &folder)
+{
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Names no file in `folder` has yet, tried until `make` (which fails with
+// EEXIST for a name that is taken) succeeds. The names are short, so they
+// fit beside a target whose own name is as long as the system allows.
+QByteArray makeFreshName(const QByteArray &folder, const std::function<bool(const char *)> &make)
+{
+    for (int i = 0; i < kNameAttempts; ++i) {
+        const QByteArray name = folder + "/.torvelin-"
+            + QByteArray::number(QRandomGenerator::system()->generate(), 16);
+        if (make(name.constData()))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The new file, beside the target until it takes the target's place.
+// Where the system allows, it has no name while it is written, so a crash
+// then leaves nothing behind; elsewhere it has a short hidden name.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QByteArray &folder)
+        : folder_(folder)
+    {
+        // New files take the usual permissions (0666 less the umask).
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0 && ::access(kOpenFiles, X_OK) == 0)
+            return;
+        // Only a system or file system without unnamed files is worked
+        // around; a folder we may not write fails the save here.
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return;
+        closeFd();
+        name_ = makeFreshName(folder, [this](const char *name) {
+            fd_ = ::open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+            return fd_ >= 0;
+        });
+    }
+    ~PendingFile()
+    {
+        closeFd();
+        if (!name_.isEmpty())
+            ::unlink(name_.constData());
+    }
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+
+    int fd() const { return fd_; }
+
+    // Gives the file the target's name, replacing the target in one step.
+    bool replace(const QByteArray &target)
+    {
+        if (name_.isEmpty()) {
+            // Through the open file's entry in /proc, or else by its handle
+            // (which some systems leave to privileged programs).
+            const QByteArray open = kOpenFiles + QByteArray::number(fd_);
+            name_ = makeFreshName(folder_, [this, &open](const char *name) {
+                return ::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0
+                    || (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0);
+            });
+            if (name_.isEmpty())
+                return false;
+        }
+        if (::rename(name_.constData(), target.constData()) != 0)
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    void closeFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    static constexpr const char *kOpenFiles = "/proc/self/fd/";
+    QByteArray folder_;
+    QByteArray name_; // empty while the file has no name
+    int fd_ = -1;
+};
+
+// A replaced file's permission bits, special ones included, and, as far as
+// we may give files away (as root), its owner and group. The owner comes
+// first: a change of owner clears the setuid and setgid bits.
+bool takeOwnerAndMode(int fd, const struct stat &old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not ours to give away: the replacement belongs to whoever saves it.
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 } // namespace
@@ -192,31 +311,30 @@ bool writeBmp(const QImage &imageIn, const QString &path)
     const QByteArray target = followLinks(QFile::encodeName(path));
     if (!mayReplace(target))
         return false;
-    // Qt names files in Unicode: a name that is not valid in the system's
-    // encoding would come back as another name, somewhere else.
-    const QString name = QFile::decodeName(target);
-    if (QFile::encodeName(name) != target)
-        return false;
+    struct stat old;
+    const bool replacing = ::stat(target.constData(), &old) == 0;
 
-    // A temporary file beside the target, renamed over it once complete and
-    // on disk: a failure leaves an existing file as it was. In a folder we
-    // may not write, a file we may write is written in place instead.
-    QSaveFile file(name);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // The new file is written beside the target and renamed over it once
+    // complete and on disk, so a failure or a crash at any moment leaves the
+    // old file or the whole new one. A folder we may not add a file to fails
+    // the save, even where the file itself could be written in place: an
+    // overwrite in place cannot be undone once it has started, and a crash
+    // or a lost disk in the middle of it would leave neither picture.
+    const QByteArray folder = folderOf(target);
+    PendingFile file(folder);
+    if (file.fd() < 0)
         return false;
-    // The last buffered bytes are written out here, not left to commit():
-    // an error while it flushes them on closing does not stop its rename,
-    // and a full disk would leave a cut-off file in the target's place.
-    // The bytes reach the disk before the rename makes them the file (the
-    // save file leaves the fsync to us), so a crash cannot leave it empty.
-    if (!writeImage(file, image) || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
+    // Until the picture is complete the new file is no more open to others
+    // than the old one; its special bits come after the writes, which would
+    // clear them.
+    if (replacing && ::fchmod(file.fd(), old.st_mode & 0777) != 0)
         return false;
-    }
-    if (!file.commit())
+    // The bytes reach the disk before the rename makes them the file, so a
+    // crash cannot leave it empty.
+    if (!writeImage(file.fd(), image) || (replacing && !takeOwnerAndMode(file.fd(), old))
+        || ::fsync(file.fd()) != 0 || !file.replace(target))
         return false;
-    syncFolderOf(target);
+    syncFolder(folder);
     return true;
 }
 

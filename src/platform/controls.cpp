@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -247,22 +248,28 @@ TextBox::TextBox(const QString &text, bool multiLine, QWidget *parent)
     });
 }
 
-QString TextBox::oneLine(const QString &text)
+std::optional<QString> TextBox::oneLine(const QString &text)
 {
+    // Any line break ends a line: LF, CR, and the paragraph and line
+    // separators a rich-text source may bring. A line copied whole often
+    // brings its end along.
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
+    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]+\\z"));
     QString line = text;
-    // Any line break ends the line: LF, CR, and the paragraph and line
-    // separators a rich-text source may bring.
-    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}]"));
-    const qsizetype end = line.indexOf(lineEnd);
-    if (end >= 0)
-        line.truncate(end);
-    line.remove(QLatin1Char('\t'));
+    line.remove(lineEnd);
+    if (line.contains(lineBreak))
+        return std::nullopt;
     return line;
 }
 
 void TextBox::setText(const QString &text)
 {
-    setPlainText(multiLine_ ? text : oneLine(text));
+    if (multiLine_) {
+        setPlainText(text);
+        return;
+    }
+    if (const auto line = oneLine(text))
+        setPlainText(*line);
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
@@ -289,18 +296,25 @@ void TextBox::insertFromMimeData(const QMimeData *source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    textCursor().insertText(oneLine(source->text()));
+    const auto line = oneLine(source->text());
+    if (!line) {
+        QApplication::beep();
+        return;
+    }
+    textCursor().insertText(*line);
     ensureCursorVisible();
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (multiLine_ || oneLine(event->commitString()) == event->commitString()) {
+    const QString commit = event->commitString();
+    const auto line = multiLine_ ? std::optional<QString>(commit) : oneLine(commit);
+    if (line == commit) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent cleaned(event->preeditString(), event->attributes());
-    cleaned.setCommitString(oneLine(event->commitString()), event->replacementStart(),
+    cleaned.setCommitString(line.value_or(QString()), event->replacementStart(),
                             event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cleaned);
 }

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -154,8 +155,12 @@ QWidget *outerOf(QWidget *control);
 const QWidget *outerOf(const QWidget *control);
 
 // A text box: one line or several. Change runs on every edit. Tab and
-// Shift+Tab move the focus in both kinds. A one-line box never holds a tab
-// or a line break: a paste or a drop keeps its first line, without tabs.
+// Shift+Tab move the focus in both kinds. A one-line box never holds a line
+// break, and it never takes text other than what it was given: a paste, a
+// drop or a text set from code comes in as it is, tabs included, less the
+// line breaks that end it; one with a line break inside is refused (the
+// box stays as it was, and a paste or drop rings the bell), since its first
+// line alone would name another file.
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -167,8 +172,8 @@ public:
     void setLocked(bool on) { setReadOnly(on); }
     std::function<void()> Change;
 
-    // What a one-line box keeps of `text`: its first line, without tabs.
-    static QString oneLine(const QString &text);
+    // What a one-line box takes of `text`; nothing for a text it refuses.
+    static std::optional<QString> oneLine(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -18,7 +18,9 @@
 #include <map>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,13 +116,24 @@ TEST(BmpWriter, WritesThePathExactlyAsGiven)
 {
     QTemporaryDir dir;
     const QImage img = picture(4, 4);
-    for (const char *name : {"plain", "with space.bmp", "日本語.bmp", ".hidden", "x.BMP.png"}) {
-        const QString path = dir.filePath(QString::fromUtf8(name));
-        ASSERT_TRUE(platform::writeBmp(img, path)) << name;
-        EXPECT_EQ(readAll(path), platform::encodeBmp(img)) << name;
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bmp"))) << name;
+    const QImage second = picture(6, 2);
+    // The last two are as long as a name may be (255 bytes) or nearly.
+    const QString names[] = {QStringLiteral("plain"), QStringLiteral("with space.bmp"),
+                             QStringLiteral("日本語.bmp"), QStringLiteral(".hidden"),
+                             QStringLiteral("x.BMP.png"),
+                             QString(251, QLatin1Char('n')) + QStringLiteral(".bmp"),
+                             QString(83, QChar(0x65E5)) + QStringLiteral(".bmp")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(platform::writeBmp(img, path));
+        EXPECT_EQ(readAll(path), platform::encodeBmp(img));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bmp")));
+        // Saved again, the file is replaced.
+        ASSERT_TRUE(platform::writeBmp(second, path));
+        EXPECT_EQ(readAll(path), platform::encodeBmp(second));
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(names));
 
     // A relative path is taken from the working folder.
     const QString cwd = QDir::currentPath();
@@ -131,18 +144,51 @@ TEST(BmpWriter, WritesThePathExactlyAsGiven)
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("relative"))), platform::encodeBmp(img));
 }
 
-TEST(BmpWriter, ReplacesAnExistingFileKeepingItsPermissions)
+// A replaced file keeps its permission bits, and its owner where the saver
+// may give files away (as root); the rows that need root are left out
+// otherwise.
+TEST(BmpWriter, ReplacesAnExistingFileKeepingItsModeAndOwner)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("old.bmp"));
-    writeFile(path, QByteArray(100000, 'x'), 0640);
-    const QImage img = picture(7, 3);
-    ASSERT_TRUE(platform::writeBmp(img, path));
-    EXPECT_EQ(readAll(path), platform::encodeBmp(img));
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    struct Case
+    {
+        const char *name;
+        mode_t mode;
+        bool otherOwner; // the file belongs to another user (needs root)
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"group-readable", 0640, false, false},
+        {"setuid", 04755, false, false},
+        {"setgid and sticky", 03750, false, false},
+        {"read-only (root may write it)", 0444, false, true},
+        {"another user's private file", 0600, true, true},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case &c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.bmp"));
+        writeFile(path, QByteArray(100000, 'x'), c.mode);
+        const QByteArray file = QFile::encodeName(path);
+        struct stat before;
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(file.constData(), c.mode), 0);
+        ASSERT_EQ(::stat(file.constData(), &before), 0);
+        ASSERT_EQ(before.st_mode & 07777, c.mode); // the system took every bit
+        const QImage img = picture(7, 3);
+        ASSERT_TRUE(platform::writeBmp(img, path));
+        EXPECT_EQ(readAll(path), platform::encodeBmp(img));
+        struct stat after;
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST(BmpWriter, NewFilesTakeTheUsualPermissions)
@@ -213,27 +259,67 @@ TEST(BmpWriter, WritesWhereTheLinksLead)
     }
 }
 
-// Without the right to add a file to the folder, a file that may be written
-// is written in place: the save succeeds and nothing else appears.
-TEST(BmpWriter, WritesInPlaceInAFolderThatCannotBeWritten)
+// A file anyone may write, in a folder that nobody but root may add files
+// to; the path of the file.
+QString readOnlyFolderWithWritableFile(const QString &root)
 {
-    QTemporaryDir dir;
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
-    const QString folder = dir.filePath(QStringLiteral("ro"));
-    QDir(dir.path()).mkdir(QStringLiteral("ro"));
-    const QString path = folder + QStringLiteral("/keep.bmp");
-    writeFile(path, "read-only folder", 0666);
-    ::chmod(QFile::encodeName(folder).constData(), 0555);
-    const QImage img = picture(9, 4);
-    bool ok = false;
-    {
-        AsOrdinaryUser user;
-        ok = platform::writeBmp(img, path);
+    QDir(root).mkdir(QStringLiteral("ro"));
+    const QString path = root + QStringLiteral("/ro/inside.bmp");
+    writeFile(path, QByteArray(5000, 'r'), 0666);
+    ::chmod(QFile::encodeName(root + QStringLiteral("/ro")).constData(), 0555);
+    return path;
+}
+
+// Every folder below `root` open again, so that any user may remove them.
+void openFolders(const QString &root)
+{
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::chmod(QFile::encodeName(it.next()).constData(), 0777);
+}
+
+// A save that ends in the middle of its writes, killed with no chance to
+// clean up, leaves the old file or the whole new one, never a part.
+TEST(BmpWriter, AKillWhileWritingLeavesTheOldFileOrTheNewOne)
+{
+    const QImage img = picture(300, 300);
+    const QByteArray fresh = platform::encodeBmp(img);
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "a folder that cannot be written" : "a writable folder");
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        ::chmod(QFile::encodeName(root).constData(), 0777);
+        QString path = root + QStringLiteral("/keep.bmp");
+        if (readOnlyFolder)
+            path = readOnlyFolderWithWritableFile(root);
+        else
+            writeFile(path, QByteArray(5000, 'k'), 0666);
+        const QByteArray old = readAll(path);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The write that takes the file past half the picture ends the
+            // process there, as a kill would: no handler runs.
+            AsOrdinaryUser user;
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit half{rlim_t(fresh.size() / 2), rlim_t(fresh.size() / 2)};
+            ::setrlimit(RLIMIT_FSIZE, &half);
+            platform::writeBmp(img, path);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!readOnlyFolder) { // there the save may refuse before writing at all
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        }
+        const QByteArray now = readAll(path);
+        EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+        openFolders(root);
     }
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(readAll(path), platform::encodeBmp(img));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bmp"});
 }
 
 struct Failure
@@ -280,6 +366,7 @@ TEST_P(BmpWriterFailure, ChangesNothing)
     EXPECT_FALSE(ok);
     EXPECT_EQ(snapshot(root), before);
     EXPECT_EQ(readAll(root + QStringLiteral("/keep.bmp")), old);
+    openFolders(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,6 +409,10 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Failure{"disk_full_replacing",
                 [](const QString &r) { return r + QStringLiteral("/keep.bmp"); }, false, true},
+        Failure{"replacing_in_a_folder_that_cannot_be_written",
+                [](const QString &r) { return readOnlyFolderWithWritableFile(r); }, true},
+        Failure{"disk_full_replacing_in_a_folder_that_cannot_be_written",
+                [](const QString &r) { return readOnlyFolderWithWritableFile(r); }, true, true},
         Failure{"disk_full_new_file",
                 [](const QString &r) { return r + QStringLiteral("/new.bmp"); }, false, true},
         Failure{"loop_of_links",

@@ -56,9 +56,12 @@ protected:
     }
 };
 
-// What reaches a box by typing, pasting and dropping, one line or several.
-TEST_F(KeyboardControls, OneLineBoxesNeverHoldTabsOrLineBreaks)
+// What reaches a box by pasting, dropping and setting from code, one line
+// or several: the path box takes the text as it is or refuses it, never
+// a part of it that would name another file.
+TEST_F(KeyboardControls, OneLineBoxesTakeTextAsItIsOrNotAtAll)
 {
+    const QString before = QStringLiteral("before");
     struct Case
     {
         const char *name;
@@ -67,15 +70,15 @@ TEST_F(KeyboardControls, OneLineBoxesNeverHoldTabsOrLineBreaks)
         QString multiLine; // what the text dialog's box holds
     };
     const Case cases[] = {
-        {"plain", QStringLiteral("/tmp/a.bmp"), QStringLiteral("/tmp/a.bmp"),
+        {"plain", QStringLiteral("/tmp/a.bmp"), QStringLiteral("before/tmp/a.bmp"),
          QStringLiteral("/tmp/a.bmp")},
-        {"trailing newline", QStringLiteral("/tmp/a.bmp\n"), QStringLiteral("/tmp/a.bmp"),
+        {"trailing newline", QStringLiteral("/tmp/a.bmp\n"), QStringLiteral("before/tmp/a.bmp"),
          QStringLiteral("/tmp/a.bmp\n")},
-        {"two lines", QStringLiteral("first\r\nsecond"), QStringLiteral("first"),
-         QStringLiteral("first\nsecond")},
-        {"tabs", QStringLiteral("a\tb\t"), QStringLiteral("ab"), QStringLiteral("a\tb\t")},
-        {"paragraph separator", QStringLiteral("x") + QChar(0x2029) + QStringLiteral("y"),
-         QStringLiteral("x"), QStringLiteral("x\ny")},
+        {"tabs", QStringLiteral("d/a\tb.bmp\t"), QStringLiteral("befored/a\tb.bmp\t"),
+         QStringLiteral("d/a\tb.bmp\t")},
+        {"two lines", QStringLiteral("first\r\nsecond"), before, QStringLiteral("first\nsecond")},
+        {"paragraph separator", QStringLiteral("x") + QChar(0x2029) + QStringLiteral("y"), before,
+         QStringLiteral("x\ny")},
     };
     Form3 &save = saveDialog();
     Form4 &text = textDialog();
@@ -85,12 +88,13 @@ TEST_F(KeyboardControls, OneLineBoxesNeverHoldTabsOrLineBreaks)
             QMimeData data;
             data.setText(c.input);
             for (platform::TextBox *box : {save.Text1, text.Text1}) {
-                box->setPlainText(QString());
+                box->setPlainText(box == save.Text1 ? before : QString());
+                box->moveCursor(QTextCursor::End);
                 if (drop) {
-                    // A drop lands where the pointer is: over the empty box.
-                    QDropEvent e(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton,
-                                 Qt::NoModifier);
-                    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton,
+                    // A drop lands where the pointer is: past the end of the text.
+                    const QPointF at(box->viewport()->width() - 2, 2);
+                    QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
                                           Qt::NoModifier);
                     QApplication::sendEvent(box->viewport(), &enter);
                     QApplication::sendEvent(box->viewport(), &e);
@@ -105,10 +109,12 @@ TEST_F(KeyboardControls, OneLineBoxesNeverHoldTabsOrLineBreaks)
             // The label shows what the multi-line box holds.
             EXPECT_EQ(canvas().Label1->Caption(), c.multiLine);
         }
-        // Set from code (the browse button's file name), the path box also
-        // keeps one line.
+        // Set from code (the browse button's file name), the path box holds
+        // the name alone, or keeps what it had.
+        save.Text1->setPlainText(before);
         save.Text1->setText(c.input);
-        EXPECT_EQ(save.Text1->Text(), c.oneLine) << c.name;
+        EXPECT_EQ(save.Text1->Text(), c.oneLine == before ? before : c.oneLine.mid(before.size()))
+            << c.name;
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -244,6 +245,29 @@ TEST_F(SaveDialog, AFailedSaveChangesNothing)
                   QStringList{QStringLiteral("keep.bmp")});
         drag(QPoint(400, 400), QPoint(400, 400)); // drop the rectangle again
     }
+}
+
+// A pasted path is saved to as it is: a tab in it does not vanish and
+// turn it into the name of another file, which stays as it was.
+TEST_F(SaveDialog, APastedPathIsSavedToAsItIs)
+{
+    const QString other = dir.filePath(QStringLiteral("ab.bmp"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another picture");
+    }
+    const QString pasted = dir.filePath(QStringLiteral("a\tb.bmp"));
+    Form3 &dialog = liftAndType(QRect(20, 30, 8, 6), QString());
+    QApplication::clipboard()->setText(pasted);
+    dialog.Text1->paste();
+    EXPECT_EQ(dialog.Text1->Text(), pasted);
+    dialog.Command2->click();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("保存完了"));
+    EXPECT_EQ(QImage(pasted, "BMP").size(), QSize(8, 6));
+    EXPECT_EQ(readAll(other), QByteArray("another picture"));
 }
 
 TEST_F(SaveDialog, BrowseTakesTheChoosersFileNameAndIgnoresFailures)
