@@ -76,8 +76,8 @@ public:
     // raises it above the program's other windows any more).
     virtual void iconify(QWidget *window) { (void)window; }
 
-    // `window` is about to be restored from minimised; the toolkit maps it
-    // again itself.
+    // `window`, minimised and so perhaps unmapped, is about to be restored;
+    // the toolkit maps it again itself.
     virtual void deiconify(QWidget *window) { (void)window; }
 
     // Asks for `frame` for `window`, which is about to be mapped or is shown.
