@@ -147,12 +147,12 @@ void Form2::Load()
 
 void Form2::recall()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    platform::restore(this);
 }
 
 void Form2::Form_DblClick()
 {
-    setWindowState(windowState() | Qt::WindowMinimized);
+    platform::minimise(this);
     app::form1().setAutoRedraw(false);
 }
 

@@ -70,6 +70,16 @@ public:
         return false;
     }
 
+    // `window` was minimised. A window manager takes a minimised window off
+    // the screen; where none does, the program must, or the window stays
+    // where it was while the toolkit counts it as minimised (and nothing
+    // raises it above the program's other windows any more).
+    virtual void iconify(QWidget *window) { (void)window; }
+
+    // `window`, minimised and so perhaps unmapped, is about to be restored;
+    // the toolkit maps it again itself.
+    virtual void deiconify(QWidget *window) { (void)window; }
+
     // Asks for `frame` for `window`, which is about to be mapped or is shown.
     virtual void requestFrame(QWidget *window, WindowFrame frame)
     {

@@ -268,4 +268,27 @@ void bringToFront(QWidget *window)
     raiseTopmost();
 }
 
+void minimise(QWidget *window)
+{
+    if (!window || window->isMinimized())
+        return;
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    if (!onWayland() && window->isVisible())
+        windowArrangement().iconify(window);
+}
+
+void restore(QWidget *window)
+{
+    if (!window || !window->isMinimized())
+        return;
+    const bool unmanaged = !onWayland() && !windowArrangement().managed();
+    if (unmanaged && window->isVisible())
+        windowArrangement().deiconify(window);
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // A window is mapped again where it was in the stack: the screen covers
+    // shown since would hide it, and nobody else restacks it.
+    if (unmanaged)
+        raiseTopmost();
+}
+
 } // namespace platform

@@ -32,4 +32,11 @@ void focusNewWindow(QWidget *window);
 namespace platform {
 // Shows a window (again) in front of the others and gives it the focus.
 void bringToFront(QWidget *window);
+
+// Minimises a window: it leaves the screen, with or without a window
+// manager, until restore() brings it back.
+void minimise(QWidget *window);
+// Brings a minimised window back to the screen, above the program's other
+// windows where it is topmost.
+void restore(QWidget *window);
 } // namespace platform

@@ -11,7 +11,7 @@ import unittest
 
 from PIL import Image
 
-from harness import Session, main, wait_until, settled_window
+from harness import Session, differences, main, wait_until, settled_window
 
 TWIPS = 15  # per pixel at 96 dpi
 
@@ -21,6 +21,7 @@ def centre(left, top, width, height):
 
 
 OPTION13 = centre(5745, 300, 465, 255)    # 保存 (the tool)
+COMMAND1 = centre(195, 300, 600, 240)     # 終了
 COMMAND2 = centre(1260, 300, 660, 240)    # 色設定
 PREVIEW = centre(2010, 600, 1020, 285)    # プレビュー in the save dialog
 PALETTE_BARE = (200, 38)                  # palette background, no control there
@@ -131,14 +132,16 @@ class Arrangement(unittest.TestCase):
                                and s.is_above(preview, selection), 5,
                                "the dialogs above the selection window")
 
-    def preview_of(self, s, program):
+    def preview_of(self, s, program, cut=(200, 120)):
         """The preview window: the program's mapped window the size of the
-        cut-out (200 x 120) with its frame; it has no title of its own."""
+        cut-out (200 x 120 unless told) with its frame; it has no title of
+        its own."""
         out = s.run(["xwininfo", "-root", "-tree"])
         for m in re.finditer(r"^\s+(0x[0-9a-f]+) [^:]*: \(\"torvelin\" \"torvelin\"\)\s+(\d+)x(\d+)",
                              out, re.M):
             w, width, height = int(m.group(1), 16), int(m.group(2)), int(m.group(3))
-            if 150 <= width <= 260 and 80 <= height <= 160 and s.is_viewable(w):
+            if (cut[0] - 50 <= width <= cut[0] + 60 and cut[1] - 40 <= height <= cut[1] + 40
+                    and s.is_viewable(w)):
                 return w
         return None
 
@@ -255,6 +258,77 @@ class Arrangement(unittest.TestCase):
                     s.double_click(700, 600)
                     wait_until(lambda: self.palette_shown(s), 5, "the palette recalled")
                 self.assertTrue(program.running())
+
+    def test_a_parked_palette_leaves_the_screen_until_the_canvas_recalls_it(self):
+        # Parked by a double-click on its background, the palette is
+        # minimised: off the screen, the frozen desktop showing where it was,
+        # whether or not a window manager is there to take it away. The
+        # canvas's double-click brings it back, in front.
+        for wm, name in modes():
+            with self.subTest(name), Session(1280, 1024, wm=wm) as s:
+                desktop = s.pattern()
+                program, canvas, palette = self.start(s)
+                p = s.geometry(palette)
+                box = (p.x, p.y, p.x + p.width, p.y + p.height)
+                self.assertIsNotNone(differences(s.screenshot(), desktop, box))
+                under = desktop  # what the canvas shows there
+                for _ in range(2):
+                    s.double_click(p.x + PALETTE_BARE[0], p.y + PALETTE_BARE[1])
+                    wait_until(lambda: not self.palette_shown(s), 5, "the palette parked")
+                    self.assertIn("Iconic", self.wm_state(s, palette))
+                    wait_until(lambda: differences(s.screenshot(), under, box) is None, 5,
+                               "the canvas where the palette was")
+                    self.stays(lambda: not self.palette_shown(s), 1,
+                               "the parked palette came back by itself")
+                    # A click where "保存" was reaches the canvas, not the
+                    # save tool.
+                    s.click(p.x + OPTION13[0], p.y + OPTION13[1])
+                    time.sleep(0.5)
+                    self.assertEqual(s.find_windows("^選択範囲ツール"), [])
+                    under = s.screenshot()
+
+                    s.double_click(700, 600)
+                    palette = wait_until(lambda: self.palette_shown(s), 5, "the palette recalled")
+                    self.assertIn("Normal", self.wm_state(s, palette))
+                    wait_until(lambda: s.is_above(palette, canvas), 5, "the palette above the canvas")
+                    # Past the double-click time of the canvas's recall.
+                    time.sleep(1)
+                self.assertTrue(program.running())
+
+    def test_quit_after_a_park_above_the_save_tools_windows(self):
+        # Parked and recalled, the palette is above the selection window and
+        # the preview, which show a picture of it: "終了" is the palette's
+        # own and ends the program.
+        for wm, name in modes():
+            for preview in (False, True):
+                with self.subTest(name, preview=preview), Session(1280, 1024, wm=wm) as s:
+                    program, canvas, palette = self.start(s)
+                    p = s.geometry(palette)
+                    s.double_click(p.x + PALETTE_BARE[0], p.y + PALETTE_BARE[1])
+                    wait_until(lambda: not self.palette_shown(s), 5, "the palette parked")
+                    s.double_click(700, 600)
+                    palette = wait_until(lambda: self.palette_shown(s), 5, "the palette recalled")
+                    time.sleep(1)  # past the double-click time of the recall
+                    s.click(p.x + OPTION13[0], p.y + OPTION13[1])
+                    selection = s.wait_window("^選択範囲ツール")
+                    wait_until(lambda: s.is_above(palette, selection), 5,
+                               "the palette above the selection window")
+                    if preview:
+                        # A cut-out as wide as the palette: the preview
+                        # reaches under it.
+                        s.drag([(100, 300), (400, 500), (900, 700)])
+                        dialog, _ = settled_window(s, "^ 保存")
+                        d = s.geometry(dialog)
+                        s.click(d.x + PREVIEW[0], d.y + PREVIEW[1])
+                        shown = wait_until(lambda: self.preview_of(s, program, (800, 400)), 10,
+                                           "the preview")
+                        wait_until(lambda: s.is_above(palette, shown), 5,
+                                   "the palette above the preview")
+                    s.click(p.x + COMMAND1[0], p.y + COMMAND1[1])
+                    self.assertEqual(program.wait(10), 0, program.stderr())
+
+    def wm_state(self, s, window):
+        return s.run(["xprop", "-id", str(window), "WM_STATE"], check=False)
 
     def palette_shown(self, s):
         ids = s.find_windows("^TORVELIN$")

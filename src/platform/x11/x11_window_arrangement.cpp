@@ -118,7 +118,41 @@ public:
         setFrameHints(window, frame);
     }
 
+    // Without a window manager the program does what one would: it unmaps
+    // the window and marks it iconic. The toolkit reads a window's
+    // minimised state from WM_STATE, which only a window manager writes
+    // otherwise.
+    void iconify(QWidget *window) override
+    {
+        const Window id = windowOf(window);
+        if (!id || managed())
+            return;
+        setWmState(id, IconicState);
+        XUnmapWindow(dpy_, id);
+        XFlush(dpy_);
+    }
+
+    // Normal again before the toolkit maps the window, so that it never
+    // reads the old iconic state back once the window is restored.
+    void deiconify(QWidget *window) override
+    {
+        const Window id = windowOf(window);
+        if (!id || managed())
+            return;
+        setWmState(id, NormalState);
+        XFlush(dpy_);
+    }
+
 private:
+    // WM_STATE holds the state and the icon window (none).
+    void setWmState(Window id, long state)
+    {
+        const Atom atom = XInternAtom(dpy_, "WM_STATE", False);
+        const long data[2] = {state, long(None)};
+        XChangeProperty(dpy_, id, atom, atom, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(data), 2);
+    }
+
     // _NET_WM_STATE's action and source fields.
     static constexpr long addState = 1;
     static constexpr long fromApplication = 1;
