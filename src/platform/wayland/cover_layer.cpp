@@ -177,7 +177,18 @@ private:
             });
     }
 
-    static constexpr wl_surface_listener kSurfaceListener = {.enter = entered, .leave = left};
+    // Newer versions of the interface have more events, which a surface of
+    // the version we bind never gets: they stay empty.
+    static const wl_surface_listener *surfaceListener()
+    {
+        static const wl_surface_listener listener = [] {
+            wl_surface_listener l{};
+            l.enter = entered;
+            l.leave = left;
+            return l;
+        }();
+        return &listener;
+    }
 
     // A layer shown again counts only what the compositor tells after it
     // has shown it (a leave from before may still be on its way).
@@ -279,7 +290,7 @@ private:
         wl_ = made.surface;
         sub_ = made.sub;
         outputs_ = 0;
-        wl_surface_add_listener(wl_, &kSurfaceListener, this);
+        wl_surface_add_listener(wl_, surfaceListener(), this);
         wl_subsurface_place_below(sub_, parent_);
         placement_ = ++nextPlacement;
         for (auto &b : buffers_)
