@@ -171,6 +171,8 @@ set(TORVELIN_SOURCES
   platform/wayland/frame_layer.h
   platform/wayland/frame_paint.cpp
   platform/wayland/frame_paint.h
+  platform/wayland/full_screen_front.cpp
+  platform/wayland/full_screen_front.h
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
   platform/wayland/kwin_source.cpp

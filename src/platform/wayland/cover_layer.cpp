@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/cover_layer.h"
 
+#include "platform/wayland/full_screen_front.h"
 #include "platform/wayland/layer_buffers.h"
 #include "platform/wayland/layer_children.h"
 #include "platform/wayland/layer_pacer.h"
@@ -11,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -148,9 +150,49 @@ private:
         damage_ = QRegion();
         if (!mapped_) {
             mapped_ = true;
+            entered_ = false;
             restack();
         }
     }
+
+    // The compositor tells which outputs show some of the layer. One that
+    // shows none of it while it is on the screen, uncovered, has something
+    // else over all of it: another program's full-screen window.
+    static void entered(void *data, wl_surface *, wl_output *)
+    {
+        auto *self = static_cast<CoverLayer *>(data);
+        ++self->outputs_;
+        self->entered_ = true;
+    }
+
+    static void left(void *data, wl_surface *, wl_output *)
+    {
+        auto *self = static_cast<CoverLayer *>(data);
+        self->outputs_ = std::max(0, self->outputs_ - 1);
+        // Whatever else the same answer of the compositor tells goes first.
+        if (self->hiddenByOthers())
+            QTimer::singleShot(0, self, [self] {
+                if (self->hiddenByOthers())
+                    comeToFront(self->host_);
+            });
+    }
+
+    // Newer versions of the interface have more events, which a surface of
+    // the version we bind never gets: they stay empty.
+    static const wl_surface_listener *surfaceListener()
+    {
+        static const wl_surface_listener listener = [] {
+            wl_surface_listener l{};
+            l.enter = entered;
+            l.leave = left;
+            return l;
+        }();
+        return &listener;
+    }
+
+    // A layer shown again counts only what the compositor tells after it
+    // has shown it (a leave from before may still be on its way).
+    bool hiddenByOthers() const { return mapped_ && !covered_ && entered_ && outputs_ == 0; }
 
     // Whether this layer, shown, hides all of `other` (both start at the
     // host's origin).
@@ -247,6 +289,8 @@ private:
         const LayerSurface made = newLayerSurface(parent_, int(std::lround(surface_->scale())));
         wl_ = made.surface;
         sub_ = made.sub;
+        outputs_ = 0;
+        wl_surface_add_listener(wl_, surfaceListener(), this);
         wl_subsurface_place_below(sub_, parent_);
         placement_ = ++nextPlacement;
         for (auto &b : buffers_)
@@ -314,6 +358,8 @@ private:
     quint64 placement_ = 0;
     bool mapped_ = false;  // a buffer of ours is on the screen
     bool covered_ = false; // wholly under a layer above
+    bool entered_ = false; // an output showed it since it was last mapped
+    int outputs_ = 0;      // the outputs that show some of it
 };
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/layer_buffers.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -76,6 +77,16 @@ LayerGlobals *layerGlobals()
         wl_display_roundtrip_queue(g->display, g->queue);
         if (!g->compositor || !g->subcompositor || !g->shm)
             return std::unique_ptr<LayerGlobals>();
+        // What the compositor tells about our surfaces (a buffer given back,
+        // a layer gone off the screen) is handled whenever the program has
+        // nothing else to do, not only when a layer next paints: a frozen
+        // screen may not paint again for long.
+        if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance()) {
+            wl_display *display = g->display;
+            wl_event_queue *queue = g->queue;
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop,
+                             [display, queue] { wl_display_dispatch_queue_pending(display, queue); });
+        }
         return g;
     }();
     return bound.get();
