@@ -151,6 +151,8 @@ set(TORVELIN_SOURCES
   platform/x11/early_grab.h
   platform/x11/unchanged_screen.cpp
   platform/x11/unchanged_screen.h
+  platform/x11/visual_colours.cpp
+  platform/x11/visual_colours.h
   platform/x11/window_hints.cpp
   platform/x11/window_hints.h
   platform/x11/x11_pointer_reader.cpp

@@ -27,6 +27,7 @@ process if it is killed outright.
 """
 
 import ctypes
+import io
 import os
 import re
 import signal
@@ -36,7 +37,7 @@ import tempfile
 import time
 import unittest
 
-from PIL import ImageGrab
+from PIL import Image, ImageGrab
 
 # The pieces that the X and Wayland sessions share, under their old names.
 from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noqa: F401
@@ -44,6 +45,10 @@ from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noq
 from pictures import differences, pattern, same_outside  # noqa: F401
 
 PROGRAM = None  # set by main() from the command line
+
+# The X protocol's visual classes, by number.
+VISUAL_CLASSES = ("StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+                  "DirectColor")
 
 
 def program_path():
@@ -101,8 +106,11 @@ class Geometry:
 
 
 class Session(Lifetime):
-    """A private X server of the given size (depth 24), optionally managed by
-    openbox, with the program started in it on request.
+    """A private X server of the given size and depth (bits per pixel of its
+    one screen: 8 is PseudoColor, 15, 16, 24 and 30 TrueColor), optionally
+    managed by openbox, with the program started in it on request.
+    `visual` names the class of the screen's default visual where it is not
+    the server's usual one for the depth ("DirectColor", "StaticGray", ...).
 
     `dpi` is the desktop's font resolution (the `Xft.dpi` resource, which
     GNOME and KDE set on a scaled desktop and Qt takes its scale from):
@@ -111,8 +119,9 @@ class Session(Lifetime):
     `xrandr --setmonitor` does; with `primary=False` none is primary."""
 
     def __init__(self, width=1280, height=1024, wm=False, timeout=120, dpi=96, monitors=None,
-                 primary=True):
+                 primary=True, depth=24, visual=None):
         self.width, self.height, self.wm = width, height, wm
+        self.depth, self.visual = depth, visual
         self.dpi = dpi
         self.monitors = list(monitors or [])
         self.primary = primary
@@ -146,7 +155,9 @@ class Session(Lifetime):
     def _start_server(self):
         read_end, write_end = os.pipe()
         cmd = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-               "-dpi", "96", "-screen", "0", "%dx%dx24" % (self.width, self.height)]
+               "-dpi", "96", "-screen", "0", "%dx%dx%d" % (self.width, self.height, self.depth)]
+        if self.visual:
+            cmd += ["-cc", str(VISUAL_CLASSES.index(self.visual))]
         self._xvfb = _spawn(cmd, None, err=self._path("xvfb.log"), pass_fds=(write_end,))
         os.close(write_end)
         number = b""
@@ -268,6 +279,14 @@ class Session(Lifetime):
 
     def screenshot(self):
         """The whole screen as it is now, as an RGB picture."""
+        if self.depth != 24 or self.visual:
+            # Pillow reads only 24-bit screens; ImageMagick reads any visual
+            # through its colormap.
+            r = subprocess.run(["import", "-window", "root", "png:-"], env=self.env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            if r.returncode != 0:
+                raise Failure("import failed: %s" % r.stderr.decode(errors="replace").strip())
+            return Image.open(io.BytesIO(r.stdout)).convert("RGB")
         return ImageGrab.grab(xdisplay=self.display).convert("RGB")
 
     def pixel(self, x, y):
