@@ -111,6 +111,8 @@ class Session(Lifetime):
     managed by openbox, with the program started in it on request.
     `visual` names the class of the screen's default visual where it is not
     the server's usual one for the depth ("DirectColor", "StaticGray", ...).
+    With `authorised=False` the server refuses every client (it asks for a
+    cookie that nobody has): only the program is started then.
 
     `dpi` is the desktop's font resolution (the `Xft.dpi` resource, which
     GNOME and KDE set on a scaled desktop and Qt takes its scale from):
@@ -119,9 +121,10 @@ class Session(Lifetime):
     `xrandr --setmonitor` does; with `primary=False` none is primary."""
 
     def __init__(self, width=1280, height=1024, wm=False, timeout=120, dpi=96, monitors=None,
-                 primary=True, depth=24, visual=None):
+                 primary=True, depth=24, visual=None, authorised=True):
         self.width, self.height, self.wm = width, height, wm
         self.depth, self.visual = depth, visual
+        self.authorised = authorised
         self.dpi = dpi
         self.monitors = list(monitors or [])
         self.primary = primary
@@ -158,6 +161,8 @@ class Session(Lifetime):
                "-dpi", "96", "-screen", "0", "%dx%dx%d" % (self.width, self.height, self.depth)]
         if self.visual:
             cmd += ["-cc", str(VISUAL_CLASSES.index(self.visual))]
+        if not self.authorised:
+            cmd += ["-auth", self._write_cookie()]
         self._xvfb = _spawn(cmd, None, err=self._path("xvfb.log"), pass_fds=(write_end,))
         os.close(write_end)
         number = b""
@@ -172,6 +177,17 @@ class Session(Lifetime):
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "SESSION_MANAGER"):
             self.env.pop(k, None)
         self.env.setdefault("XDG_RUNTIME_DIR", self._tmp)
+
+    def _write_cookie(self):
+        """An authority file with one random cookie that no client is given:
+        a server reading it lets in no client without it."""
+        def field(data):
+            return len(data).to_bytes(2, "big") + data
+        path = self._path("server-cookie")
+        with open(path, "wb") as f:
+            f.write((256).to_bytes(2, "big") + field(os.uname().nodename.encode())
+                    + field(b"0") + field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
+        return path
 
     @property
     def scale(self):

@@ -3,7 +3,14 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include "platform/x11/connection.h"
@@ -36,7 +43,104 @@ QByteArray colourProblem(Display *dpy)
         + " bits or more";
 }
 
+// While it lives, what is written to the process's stderr goes to a file of
+// its own: libxcb writes a server's reason for refusing a connection there
+// itself, on lines of its own.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        file_ = memfd_create("torvelin-stderr", MFD_CLOEXEC);
+        saved_ = file_ < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0)
+            dup2(file_, STDERR_FILENO);
+    }
+
+    ~StderrCapture()
+    {
+        restore();
+        if (file_ >= 0)
+            close(file_);
+    }
+
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    // What was written, on one line; stderr is the process's again.
+    QByteArray text()
+    {
+        restore();
+        QByteArray out;
+        char chunk[512];
+        ssize_t n;
+        if (file_ >= 0 && lseek(file_, 0, SEEK_SET) == 0) {
+            while ((n = read(file_, chunk, sizeof chunk)) > 0 && out.size() < kMostText)
+                out.append(chunk, n);
+        }
+        out = out.simplified();
+        if (out.endsWith('.'))
+            out.chop(1);
+        return out;
+    }
+
+private:
+    static constexpr qsizetype kMostText = 4096;
+
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    int file_ = -1;
+    int saved_ = -1;
+};
+
+std::atomic_flag lossReported = ATOMIC_FLAG_INIT;
+
+// Every thread and connection that notices the server gone comes here
+// (Xlib calls it for each); the first says so, once, and ends the program.
+// Nothing more is asked of the server, nor of the toolkit that waits on it.
+[[noreturn]] void reportLostDisplay(const char *name)
+{
+    if (!lossReported.test_and_set())
+        std::fprintf(stderr, "torvelin: lost the connection to the X display \"%s\"\n",
+                     name ? name : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+int onLostConnection(Display *dpy)
+{
+    reportLostDisplay(DisplayString(dpy));
+}
+
+QtMessageHandler toolkitHandler = nullptr;
+
+// The toolkit's own notice of the broken connection, before it exits.
+void onToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")))
+        reportLostDisplay(qgetenv("DISPLAY").constData());
+    if (toolkitHandler)
+        toolkitHandler(type, context, text);
+}
+
 } // namespace
+
+void reportDisplayLossOnce()
+{
+    if (!x11Display())
+        return;
+    XSetIOErrorHandler(onLostConnection);
+    toolkitHandler = qInstallMessageHandler(onToolkitMessage);
+}
 
 Display *x11Display()
 {
@@ -59,9 +163,13 @@ QByteArray displayProblem()
     const QByteArray name = qgetenv("DISPLAY");
     if (name.isEmpty())
         return "no X display: DISPLAY is not set (run it in an X11 session)";
+    StderrCapture libraries;
     Display *dpy = XOpenDisplay(name.constData());
-    if (!dpy)
-        return "cannot connect to the X display \"" + name + "\"";
+    const QByteArray reason = libraries.text();
+    if (!dpy) {
+        return "cannot connect to the X display \"" + name + "\""
+            + (reason.isEmpty() ? QByteArray() : " (" + reason + ")");
+    }
     const QByteArray colours = colourProblem(dpy);
     XCloseDisplay(dpy);
     return colours;
