@@ -144,9 +144,10 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
 }
 
 // The plain request: the pixels come over the connection, and are copied
-// (or converted through the visual's colours) once more into the picture.
-QImage grabWithGetImage(Display *dpy, Window root, const QRect &area,
-                        const VisualColours *colours)
+// once more into the picture, or converted through the visual's colours
+// where they are not 0x00RRGGBB words.
+QImage grabWithGetImage(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                        Colormap colormap)
 {
     const ImagePtr img(XGetImage(dpy, root, area.x(), area.y(), unsigned(area.width()),
                                  unsigned(area.height()), AllPlanes, ZPixmap));
@@ -155,40 +156,33 @@ QImage grabWithGetImage(Display *dpy, Window root, const QRect &area,
     QImage out(area.size(), QImage::Format_RGB32);
     if (out.isNull())
         return {};
-    if (!colours && isPlainRgb32(img.get())) {
+    if (plainRgbVisual(visual, depth) && isPlainRgb32(img.get())) {
         for (int y = 0; y < area.height(); ++y)
             std::memcpy(out.scanLine(y), img->data + y * img->bytes_per_line,
                         std::size_t(area.width()) * 4);
         return out;
     }
+    const std::optional<VisualColours> colours =
+        VisualColours::query(dpy, visual, depth, colormap);
     if (!colours)
         return {};
     colours->convert(img.get(), out);
     return out;
 }
 
-
-
 } // namespace
 
 QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
                 Colormap colormap, ServerAttachment attachment, GrabPace pace)
 {
-    if (plainRgbVisual(visual, depth)) {
-        QImage out;
-        if (XShmQueryExtension(dpy))
-            out = grabWithShm(dpy, root, area, visual, depth, attachment, pace);
-        if (out.isNull())
-            out = grabWithGetImage(dpy, root, area, nullptr);
-        return out;
-    }
-    // The server's pixels are not the picture's: they are converted, on
-    // their way from the connection.
-    const std::optional<VisualColours> colours =
-        VisualColours::query(dpy, visual, depth, colormap);
-    if (!colours)
-        return {};
-    return grabWithGetImage(dpy, root, area, &*colours);
+    QImage out;
+    // Shared memory holds the server's pixels as they are: only pixels that
+    // are the picture's already can be left there.
+    if (plainRgbVisual(visual, depth) && XShmQueryExtension(dpy))
+        out = grabWithShm(dpy, root, area, visual, depth, attachment, pace);
+    if (out.isNull())
+        out = grabWithGetImage(dpy, root, area, visual, depth, colormap);
+    return out;
 }
 
 } // namespace platform::x11

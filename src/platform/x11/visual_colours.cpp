@@ -61,70 +61,76 @@ std::uint8_t VisualColours::Part::level(unsigned long pixel) const
     return value < levels.size() ? levels[value] : 0;
 }
 
+bool VisualColours::Part::take(unsigned long fieldMask)
+{
+    mask = fieldMask;
+    shift = mask ? std::countr_zero(mask) : 0;
+    const unsigned long most = mask >> shift;
+    // Wider than 16 bits, or not one run of bits: not a field this reads.
+    return mask && most < kMostEntries && std::popcount(most + 1) == 1;
+}
+
+// The pixel values asked of the colormap: for a visual of three parts, the
+// value whose every part is i (or its largest), which gives each part's
+// i-th level at once; for the others, every value the colormap holds.
+std::vector<XColor> VisualColours::entries(const Visual *visual, int depth) const
+{
+    std::vector<XColor> colours;
+    if (decomposed_) {
+        const Part *parts[] = {&red_, &green_, &blue_};
+        unsigned long count = 0;
+        for (const Part *p : parts)
+            count = std::max(count, (p->mask >> p->shift) + 1);
+        colours.resize(count);
+        for (unsigned long i = 0; i < count; ++i) {
+            for (const Part *p : parts)
+                colours[i].pixel |= std::min(i, p->mask >> p->shift) << p->shift;
+        }
+        return colours;
+    }
+    // A pixel value beyond the colormap's entries shows black.
+    colours.resize(std::min(1ul << depth, static_cast<unsigned long>(visual->map_entries)));
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i].pixel = i;
+    return colours;
+}
+
+void VisualColours::keep(const std::vector<XColor> &colours)
+{
+    if (!decomposed_) {
+        table_.reserve(colours.size());
+        for (const XColor &c : colours)
+            table_.push_back(qRgb(eightBits(c.red), eightBits(c.green), eightBits(c.blue)));
+        return;
+    }
+    red_.levels.resize((red_.mask >> red_.shift) + 1);
+    green_.levels.resize((green_.mask >> green_.shift) + 1);
+    blue_.levels.resize((blue_.mask >> blue_.shift) + 1);
+    for (std::size_t i = 0; i < red_.levels.size(); ++i)
+        red_.levels[i] = eightBits(colours[i].red);
+    for (std::size_t i = 0; i < green_.levels.size(); ++i)
+        green_.levels[i] = eightBits(colours[i].green);
+    for (std::size_t i = 0; i < blue_.levels.size(); ++i)
+        blue_.levels[i] = eightBits(colours[i].blue);
+}
+
 std::optional<VisualColours> VisualColours::query(Display *dpy, const Visual *visual, int depth,
                                                   Colormap colormap)
 {
     if (!visual || depth <= 0 || depth > 32)
         return std::nullopt;
     VisualColours out;
-    const int kind = visual->c_class;
-    out.decomposed_ = kind == TrueColor || kind == DirectColor;
-    std::vector<XColor> colours;
+    out.decomposed_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
     if (out.decomposed_) {
-        Part *parts[] = {&out.red_, &out.green_, &out.blue_};
-        const unsigned long masks[] = {visual->red_mask, visual->green_mask, visual->blue_mask};
-        unsigned long entries = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (masks[i] == 0)
-                return std::nullopt;
-            parts[i]->mask = masks[i];
-            parts[i]->shift = std::countr_zero(masks[i]);
-            const unsigned long most = masks[i] >> parts[i]->shift;
-            if (most >= kMostEntries || std::popcount(most + 1) != 1)
-                return std::nullopt; // wider than 16 bits, or not one run of bits
-            entries = std::max(entries, most + 1);
-        }
-        colours.resize(entries);
-        for (unsigned long i = 0; i < entries; ++i) {
-            unsigned long pixel = 0;
-            for (const Part *p : parts)
-                pixel |= std::min(i, p->mask >> p->shift) << p->shift;
-            colours[i].pixel = pixel;
-        }
-    } else {
-        if (depth > 16 || visual->map_entries <= 0)
+        if (!out.red_.take(visual->red_mask) || !out.green_.take(visual->green_mask)
+            || !out.blue_.take(visual->blue_mask))
             return std::nullopt;
-        // A pixel value beyond the colormap's entries shows black.
-        const unsigned long entries = std::min(1ul << depth, (unsigned long)visual->map_entries);
-        colours.resize(entries);
-        for (unsigned long i = 0; i < entries; ++i)
-            colours[i].pixel = i;
-    }
-    if (!XQueryColors(dpy, colormap, colours.data(), int(colours.size())))
+    } else if (depth > 16 || visual->map_entries <= 0) {
         return std::nullopt;
-    if (out.decomposed_) {
-        out.red_.levels.resize((out.red_.mask >> out.red_.shift) + 1);
-        out.green_.levels.resize((out.green_.mask >> out.green_.shift) + 1);
-        out.blue_.levels.resize((out.blue_.mask >> out.blue_.shift) + 1);
-        bool identity = true;
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            if (i < out.red_.levels.size())
-                out.red_.levels[i] = eightBits(colours[i].red);
-            if (i < out.green_.levels.size())
-                out.green_.levels[i] = eightBits(colours[i].green);
-            if (i < out.blue_.levels.size())
-                out.blue_.levels[i] = eightBits(colours[i].blue);
-            identity = identity && out.red_.levels.size() == 256 && out.red_.levels[i] == i
-                && out.green_.levels.size() == 256 && out.green_.levels[i] == i
-                && out.blue_.levels.size() == 256 && out.blue_.levels[i] == i;
-        }
-        out.plainRgb_ = identity && out.red_.mask == 0xFF0000 && out.green_.mask == 0xFF00
-            && out.blue_.mask == 0xFF;
-    } else {
-        out.table_.reserve(colours.size());
-        for (const XColor &c : colours)
-            out.table_.push_back(qRgb(eightBits(c.red), eightBits(c.green), eightBits(c.blue)));
     }
+    std::vector<XColor> colours = out.entries(visual, depth);
+    XQueryColors(dpy, colormap, colours.data(), int(colours.size()));
+    out.keep(colours);
     return out;
 }
 

@@ -32,9 +32,6 @@ public:
     static std::optional<VisualColours> query(Display *dpy, const Visual *visual, int depth,
                                               Colormap colormap);
 
-    // Whether pixel values are 0x00RRGGBB already.
-    bool plainRgb() const { return plainRgb_; }
-
     QRgb colour(unsigned long pixel) const;
 
     // `image`'s pixels as colours, one row at a time into `out` (of the
@@ -48,10 +45,14 @@ private:
         int shift = 0;
         std::vector<std::uint8_t> levels; // by the field's value
         std::uint8_t level(unsigned long pixel) const;
+        // False for a field this cannot read.
+        bool take(unsigned long fieldMask);
     };
 
+    std::vector<XColor> entries(const Visual *visual, int depth) const;
+    void keep(const std::vector<XColor> &colours);
+
     bool decomposed_ = false; // TrueColor or DirectColor: three parts
-    bool plainRgb_ = false;
     Part red_, green_, blue_;
     std::vector<QRgb> table_; // by the whole pixel value, for the others
 };
