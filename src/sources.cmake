@@ -138,6 +138,7 @@ set(TORVELIN_SOURCES
   platform/x11/area_grab.h
   platform/x11/connection.cpp
   platform/x11/connection.h
+  platform/x11/lost_display.cpp
   platform/x11/monitors.cpp
   platform/x11/monitors.h
   platform/x11/pointer_events.cpp

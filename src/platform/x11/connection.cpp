@@ -3,9 +3,7 @@
 
 #include <QGuiApplication>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 #include <fcntl.h>
@@ -102,45 +100,7 @@ private:
     int saved_ = -1;
 };
 
-std::atomic_flag lossReported = ATOMIC_FLAG_INIT;
-
-// Every thread and connection that notices the server gone comes here
-// (Xlib calls it for each); the first says so, once, and ends the program.
-// Nothing more is asked of the server, nor of the toolkit that waits on it.
-[[noreturn]] void reportLostDisplay(const char *name)
-{
-    if (!lossReported.test_and_set())
-        std::fprintf(stderr, "torvelin: lost the connection to the X display \"%s\"\n",
-                     name ? name : "");
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
-int onLostConnection(Display *dpy)
-{
-    reportLostDisplay(DisplayString(dpy));
-}
-
-QtMessageHandler toolkitHandler = nullptr;
-
-// The toolkit's own notice of the broken connection, before it exits.
-void onToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")))
-        reportLostDisplay(qgetenv("DISPLAY").constData());
-    if (toolkitHandler)
-        toolkitHandler(type, context, text);
-}
-
 } // namespace
-
-void reportDisplayLossOnce()
-{
-    if (!x11Display())
-        return;
-    XSetIOErrorHandler(onLostConnection);
-    toolkitHandler = qInstallMessageHandler(onToolkitMessage);
-}
 
 Display *x11Display()
 {
