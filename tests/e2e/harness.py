@@ -112,7 +112,8 @@ class Session(Lifetime):
     `visual` names the class of the screen's default visual where it is not
     the server's usual one for the depth ("DirectColor", "StaticGray", ...).
     With `authorised=False` the server refuses every client (it asks for a
-    cookie that nobody has): only the program is started then.
+    cookie that nobody has): only the program is started then. `without`
+    names server extensions turned off ("MIT-SHM", ...).
 
     `dpi` is the desktop's font resolution (the `Xft.dpi` resource, which
     GNOME and KDE set on a scaled desktop and Qt takes its scale from):
@@ -121,10 +122,11 @@ class Session(Lifetime):
     `xrandr --setmonitor` does; with `primary=False` none is primary."""
 
     def __init__(self, width=1280, height=1024, wm=False, timeout=120, dpi=96, monitors=None,
-                 primary=True, depth=24, visual=None, authorised=True):
+                 primary=True, depth=24, visual=None, authorised=True, without=()):
         self.width, self.height, self.wm = width, height, wm
         self.depth, self.visual = depth, visual
         self.authorised = authorised
+        self.without = list(without)
         self.dpi = dpi
         self.monitors = list(monitors or [])
         self.primary = primary
@@ -163,6 +165,8 @@ class Session(Lifetime):
             cmd += ["-cc", str(VISUAL_CLASSES.index(self.visual))]
         if not self.authorised:
             cmd += ["-auth", self._write_cookie()]
+        for extension in self.without:
+            cmd += ["-extension", extension]
         self._xvfb = _spawn(cmd, None, err=self._path("xvfb.log"), pass_fds=(write_end,))
         os.close(write_end)
         number = b""

@@ -29,15 +29,17 @@ COMMAND2 = centre(4215, 600, 870, 285)    # 保存 in the dialog
 WIDTH, HEIGHT = 1024, 768
 CUT = (40, 200, 280, 330)                 # left, top, right, bottom: clear of the windows
 
-# (depth, visual class or None for the server's usual one, works)
+# (depth, visual class or None for the server's usual one, server extensions
+# turned off, works)
 SCREENS = [
-    (15, None, True),
-    (16, None, True),
-    (24, None, True),
-    (30, None, True),
-    (8, None, False),              # PseudoColor
-    (8, "StaticGray", False),
-    (24, "DirectColor", False),
+    (15, None, (), True),
+    (16, None, (), True),
+    (24, None, (), True),
+    (24, None, ("MIT-SHM",), True),   # pixels over the connection both ways
+    (30, None, (), True),
+    (8, None, (), False),             # PseudoColor
+    (8, "StaticGray", (), False),
+    (24, "DirectColor", (), False),
 ]
 
 
@@ -54,9 +56,9 @@ def desktop():
 class ScreenDepths(unittest.TestCase):
 
     def test_every_screen_shows_and_saves_its_own_colours(self):
-        for depth, visual, works in SCREENS:
-            with self.subTest(depth=depth, visual=visual or "default"):
-                with Session(WIDTH, HEIGHT, depth=depth, visual=visual) as s, \
+        for depth, visual, without, works in SCREENS:
+            with self.subTest(depth=depth, visual=visual or "default", without=without):
+                with Session(WIDTH, HEIGHT, depth=depth, visual=visual, without=without) as s, \
                         tempfile.TemporaryDirectory() as out:
                     s.set_background(desktop(), verify=False)
                     shown = wait_until(lambda: self.steady(s), 10, "the background shown")
