@@ -138,6 +138,7 @@ set(TORVELIN_SOURCES
   platform/x11/area_grab.h
   platform/x11/connection.cpp
   platform/x11/connection.h
+  platform/x11/lost_display.cpp
   platform/x11/monitors.cpp
   platform/x11/monitors.h
   platform/x11/pointer_events.cpp
@@ -151,6 +152,8 @@ set(TORVELIN_SOURCES
   platform/x11/early_grab.h
   platform/x11/unchanged_screen.cpp
   platform/x11/unchanged_screen.h
+  platform/x11/visual_colours.cpp
+  platform/x11/visual_colours.h
   platform/x11/window_hints.cpp
   platform/x11/window_hints.h
   platform/x11/x11_pointer_reader.cpp

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 ? argv[0] : const_cast<char *>("torvelin"), nullptr};
     QApplication app(qtArgc, qtArgv);
+    platform::reportDisplayLossOnce();
     // The X server copies the screen while the toolkit and the windows load.
     platform::startEarlyScreenGrab();
     // The captions' fonts are looked up meanwhile too.

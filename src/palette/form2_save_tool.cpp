@@ -2,6 +2,7 @@
 #include "palette/form2.h"
 
 #include "app/forms.h"
+#include "platform/message_box.h"
 #include "platform/window_stack.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
@@ -11,7 +12,14 @@
 void Form2::Option13_Click()
 {
     Form1A &selection = app::form1A();
-    CaptureScreen({selection.picImage, selection.picView});
+    const bool captured = CaptureScreen({selection.picImage, selection.picView});
+    if (!captured && selection.isHidden()) {
+        // Hidden, the window gave its pictures back (Form1A::hideEvent):
+        // shown now, it would show a blank picture for the screen, and a
+        // save would write that. Shown already, it keeps the last capture.
+        platform::MsgBox(QStringLiteral("画面を取り込めませんでした。"), platform::MsgIcon::Critical);
+        return;
+    }
     if (Option13->Value()) { // "保存"
         // Shown without taking the focus: a window manager stacks a focused
         // screen-sized window above every other, the palette included.

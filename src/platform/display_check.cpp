@@ -21,6 +21,11 @@ QByteArray displayProblem()
     return x11;
 }
 
+void reportDisplayLossOnce()
+{
+    x11::reportDisplayLossOnce();
+}
+
 bool waylandSession()
 {
     return !qgetenv("WAYLAND_DISPLAY").isEmpty() && waylandDisplayProblem().isEmpty();

@@ -12,6 +12,10 @@ namespace platform {
 // reach a display; this says so plainly instead.
 QByteArray displayProblem();
 
+// Once the application object exists: the display going away later ends
+// the program with one line that says so.
+void reportDisplayLossOnce();
+
 // Whether a Wayland compositor (WAYLAND_DISPLAY) answers.
 bool waylandSession();
 

@@ -6,23 +6,24 @@
 
 #include <QCoreApplication>
 
-void CaptureScreen(std::initializer_list<platform::Surface *> targets)
+bool CaptureScreen(std::initializer_list<platform::Surface *> targets)
 {
     // The print-screen key: the system puts a picture of the screen on the
     // clipboard.
     const QImage screen = platform::grabScreen();
     if (screen.isNull())
-        return;
+        return false;
     platform::putClipboardImage(screen);
     QCoreApplication::processEvents();
     for (platform::Surface *target : targets) {
         QImage picture = platform::readClipboardImage();
         if (picture.isNull())
-            return; // the clipboard lost the picture: leave the rest as they are
+            return false; // the clipboard lost the picture: leave the rest as they are
         // The clipboard need not keep how many device pixels the picture
         // has to a logical one; it is the screen's.
         if (picture.size() == screen.size())
             picture.setDevicePixelRatio(screen.devicePixelRatio());
         target->setPicture(picture);
     }
+    return true;
 }

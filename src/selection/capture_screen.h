@@ -7,5 +7,7 @@
 
 // Puts a fresh capture of the whole screen on the clipboard and into each
 // target's picture, read from the clipboard afresh for each. A failed
-// capture leaves the targets as they were.
-void CaptureScreen(std::initializer_list<platform::Surface *> targets);
+// capture leaves the targets as they were (those not reached yet, when the
+// clipboard loses the picture on the way). True when every target got the
+// fresh capture.
+bool CaptureScreen(std::initializer_list<platform::Surface *> targets);

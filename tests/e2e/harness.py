@@ -27,6 +27,7 @@ process if it is killed outright.
 """
 
 import ctypes
+import io
 import os
 import re
 import signal
@@ -36,7 +37,7 @@ import tempfile
 import time
 import unittest
 
-from PIL import ImageGrab
+from PIL import Image, ImageGrab
 
 # The pieces that the X and Wayland sessions share, under their old names.
 from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noqa: F401
@@ -44,6 +45,10 @@ from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noq
 from pictures import differences, pattern, same_outside  # noqa: F401
 
 PROGRAM = None  # set by main() from the command line
+
+# The X protocol's visual classes, by number.
+VISUAL_CLASSES = ("StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+                  "DirectColor")
 
 
 def program_path():
@@ -101,8 +106,14 @@ class Geometry:
 
 
 class Session(Lifetime):
-    """A private X server of the given size (depth 24), optionally managed by
-    openbox, with the program started in it on request.
+    """A private X server of the given size and depth (bits per pixel of its
+    one screen: 8 is PseudoColor, 15, 16, 24 and 30 TrueColor), optionally
+    managed by openbox, with the program started in it on request.
+    `visual` names the class of the screen's default visual where it is not
+    the server's usual one for the depth ("DirectColor", "StaticGray", ...).
+    With `authorised=False` the server refuses every client (it asks for a
+    cookie that nobody has): only the program is started then. `without`
+    names server extensions turned off ("MIT-SHM", ...).
 
     `dpi` is the desktop's font resolution (the `Xft.dpi` resource, which
     GNOME and KDE set on a scaled desktop and Qt takes its scale from):
@@ -111,8 +122,11 @@ class Session(Lifetime):
     `xrandr --setmonitor` does; with `primary=False` none is primary."""
 
     def __init__(self, width=1280, height=1024, wm=False, timeout=120, dpi=96, monitors=None,
-                 primary=True):
+                 primary=True, depth=24, visual=None, authorised=True, without=()):
         self.width, self.height, self.wm = width, height, wm
+        self.depth, self.visual = depth, visual
+        self.authorised = authorised
+        self.without = list(without)
         self.dpi = dpi
         self.monitors = list(monitors or [])
         self.primary = primary
@@ -146,7 +160,13 @@ class Session(Lifetime):
     def _start_server(self):
         read_end, write_end = os.pipe()
         cmd = ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-               "-dpi", "96", "-screen", "0", "%dx%dx24" % (self.width, self.height)]
+               "-dpi", "96", "-screen", "0", "%dx%dx%d" % (self.width, self.height, self.depth)]
+        if self.visual:
+            cmd += ["-cc", str(VISUAL_CLASSES.index(self.visual))]
+        if not self.authorised:
+            cmd += ["-auth", self._write_cookie()]
+        for extension in self.without:
+            cmd += ["-extension", extension]
         self._xvfb = _spawn(cmd, None, err=self._path("xvfb.log"), pass_fds=(write_end,))
         os.close(write_end)
         number = b""
@@ -161,6 +181,17 @@ class Session(Lifetime):
         for k in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "SESSION_MANAGER"):
             self.env.pop(k, None)
         self.env.setdefault("XDG_RUNTIME_DIR", self._tmp)
+
+    def _write_cookie(self):
+        """An authority file with one random cookie that no client is given:
+        a server reading it lets in no client without it."""
+        def field(data):
+            return len(data).to_bytes(2, "big") + data
+        path = self._path("server-cookie")
+        with open(path, "wb") as f:
+            f.write((256).to_bytes(2, "big") + field(os.uname().nodename.encode())
+                    + field(b"0") + field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
+        return path
 
     @property
     def scale(self):
@@ -268,6 +299,14 @@ class Session(Lifetime):
 
     def screenshot(self):
         """The whole screen as it is now, as an RGB picture."""
+        if self.depth != 24 or self.visual:
+            # Pillow reads only 24-bit screens; ImageMagick reads any visual
+            # through its colormap.
+            r = subprocess.run(["import", "-window", "root", "png:-"], env=self.env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            if r.returncode != 0:
+                raise Failure("import failed: %s" % r.stderr.decode(errors="replace").strip())
+            return Image.open(io.BytesIO(r.stdout)).convert("RGB")
         return ImageGrab.grab(xdisplay=self.display).convert("RGB")
 
     def pixel(self, x, y):

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The X server going away under the running program: it ends promptly with
-a clear message, never hangs and never crashes."""
+one clear line, never hangs and never crashes."""
 
 import signal
 import unittest
@@ -22,8 +22,10 @@ class DisplayLost(unittest.TestCase):
             code = program.wait(timeout=20)  # generous: CI machines may be loaded
             err = program.stderr()
             self.assertGreater(code, 0, "ended by signal %d or with success: %s" % (code, err))
-            self.assertRegex(err, r"(?i)X11 connection|X server|display",
-                             "no message about the display: %r" % err)
+            # One line of ours: not the toolkit's and Xlib's, once for each
+            # connection and thread that noticed.
+            self.assertEqual(err, 'torvelin: lost the connection to the X display "%s"\n'
+                             % s.display)
             for fatal in ("AddressSanitizer", "runtime error", "Segmentation", "Aborted"):
                 self.assertNotIn(fatal, err)
 

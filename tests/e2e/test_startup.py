@@ -146,29 +146,54 @@ class NoDisplay(unittest.TestCase):
     """Without a reachable X server the program says so in one line and
     ends with an error, without crashing."""
 
-    def run_without_display(self, display):
+    def run_without_display(self, display, more=None, without=()):
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM") + tuple(without)}
         if display is not None:
             env["DISPLAY"] = display
+        env.update(more or {})
         r = subprocess.run([program_path()], env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, text=True, timeout=20)
-        lines = r.stderr.splitlines()
-        self.assertGreater(r.returncode, 0, "exit code %d, stderr: %r" % (r.returncode, r.stderr))
-        self.assertEqual(len(lines), 1, r.stderr)
-        self.assertTrue(lines[0].startswith("torvelin: "), r.stderr)
-        for word in ("abort", "core dumped", "qt.qpa", "could not connect"):
-            self.assertNotIn(word, r.stderr.lower())
+        return self.one_line(r.returncode, r.stderr)
+
+    def one_line(self, code, err):
+        lines = err.splitlines()
+        self.assertGreater(code, 0, "exit code %d, stderr: %r" % (code, err))
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(lines[0].startswith("torvelin: "), err)
+        for word in ("abort", "core dumped", "qt.qpa", "could not connect", "error:"):
+            self.assertNotIn(word, err.lower())
         return lines[0]
 
     def test_no_display_variable(self):
         self.assertIn("DISPLAY", self.run_without_display(None))
 
     def test_display_without_server(self):
-        number = next(n for n in range(4100, 5000)
-                      if not os.path.exists("/tmp/.X11-unix/X%d" % n)
-                      and not os.path.exists("/tmp/.X%d-lock" % n))
+        number = self.free_display()
         self.assertIn(":%d" % number, self.run_without_display(":%d" % number))
+
+    def test_server_that_refuses_the_program(self):
+        with Session(authorised=False) as s:
+            program = s.start()
+            code = program.wait(20)
+            line = self.one_line(code, program.stderr())
+            self.assertIn('"%s"' % s.display, line)
+            # The server's own reason, in our line.
+            self.assertIn("Authorization required", line)
+
+    def test_wayland_display_without_a_runtime_folder(self):
+        # libwayland finds the compositor's socket in XDG_RUNTIME_DIR.
+        for display in (None, ":%d" % self.free_display()):
+            with self.subTest(DISPLAY=display):
+                line = self.run_without_display(display, {"WAYLAND_DISPLAY": "wayland-7"},
+                                                without=("XDG_RUNTIME_DIR",))
+                self.assertIn('"wayland-7"', line)
+                self.assertIn("XDG_RUNTIME_DIR", line)
+
+    def free_display(self):
+        return next(n for n in range(4100, 5000)
+                    if not os.path.exists("/tmp/.X11-unix/X%d" % n)
+                    and not os.path.exists("/tmp/.X%d-lock" % n))
 
 
 class Stopping(unittest.TestCase):

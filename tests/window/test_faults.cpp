@@ -129,6 +129,38 @@ TEST_P(CaptureFaults, LeaveThePicturesAsTheyWere)
     EXPECT_EQ(selection.picView->Image(), screenPicture(40));
 }
 
+// Hidden after a visit, the selection window gave its pictures back: a
+// capture that fails then has nothing of the screen to show. The window
+// stays hidden, the user is told, and the canvas keeps its picture.
+TEST_P(CaptureFaults, AfterAVisitTellTheUserAndShowNothing)
+{
+    app::startUp();
+    settle();
+    Form2 &palette = app::form2();
+    Form1A &selection = app::form1A();
+    Form1 &canvas = app::form1();
+    palette.Option13->setValue(true);
+    ASSERT_TRUE(selection.isVisible());
+    palette.Option1->setValue(true);
+    palette.Timer1->tick();
+    ASSERT_TRUE(selection.isHidden());
+    const QImage frozen = canvas.Image();
+
+    grab = GetParam().grab;
+    palette.Option13->setValue(true);
+    settle();
+
+    EXPECT_TRUE(selection.isHidden());
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("画面を取り込めませんでした。")});
+    EXPECT_EQ(canvas.Image(), frozen);
+
+    grab = [] { return screenPicture(40); };
+    palette.Option13->setValue(true);
+    EXPECT_TRUE(selection.isVisible());
+    EXPECT_EQ(selection.picView->Image(), screenPicture(40));
+    EXPECT_EQ(selection.picImage->Image(), screenPicture(40));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CaptureFaults,
     ::testing::Values(
@@ -151,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CaptureFault> &info) { return std::string(info.param.name); });
 
 // No picture of the screen at all from the start: the program still comes
-// up, with its palette, and draws.
+// up, with its palette, and draws; the save tool tells the user it has no
+// picture.
 TEST_F(Faults, StartsWithoutAnyPictureOfTheScreen)
 {
     grab = [] { return QImage(); };
@@ -166,8 +199,12 @@ TEST_F(Faults, StartsWithoutAnyPictureOfTheScreen)
     canvas.Form_MouseDown(1, 0, 300, 300);
     canvas.Form_MouseMove(1, 0, 900, 600);
     canvas.Form_MouseUp(1, 0, 900, 600);
-    app::form2().Option13->setValue(true);
     EXPECT_TRUE(messages.empty());
+    // The save tool has no picture of the screen to show: it says so, and
+    // shows no window that would pass a blank one for the screen.
+    app::form2().Option13->setValue(true);
+    EXPECT_TRUE(app::form1A().isHidden());
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("画面を取り込めませんでした。")});
 }
 
 // --- Saving -----------------------------------------------------------------

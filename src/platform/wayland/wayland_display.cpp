@@ -5,16 +5,51 @@
 
 #include <wayland-client.h>
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace platform {
+
+namespace {
+
+// What libwayland said while the program tried its display, kept for the
+// program's own message instead of going to stderr.
+QByteArray libraryNote;
+
+void keepNote(const char *format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (libraryNote.isEmpty())
+        libraryNote = QByteArray(text).simplified();
+}
+
+// As libwayland's own default does, for the rest of the run.
+void printNote(const char *format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+}
+
+} // namespace
 
 QByteArray waylandDisplayProblem()
 {
     const QByteArray name = qgetenv("WAYLAND_DISPLAY");
     if (name.isEmpty())
         return "WAYLAND_DISPLAY is not set";
+    libraryNote.clear();
+    wl_log_set_handler_client(keepNote);
     wl_display *display = wl_display_connect(nullptr);
-    if (!display)
-        return "cannot connect to the Wayland display \"" + name + "\"";
+    wl_log_set_handler_client(printNote);
+    if (!display) {
+        QByteArray note = libraryNote;
+        if (note.startsWith("error: "))
+            note.remove(0, 7);
+        if (note.endsWith('.'))
+            note.chop(1);
+        return "cannot connect to the Wayland display \"" + name + "\""
+            + (note.isEmpty() ? QByteArray() : " (" + note + ")");
+    }
     wl_display_disconnect(display);
     return {};
 }

@@ -6,6 +6,7 @@
 
 #include "platform/x11/resources.h"
 #include "platform/x11/shared_pictures.h"
+#include "platform/x11/visual_colours.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,40 +144,44 @@ QImage grabWithShm(Display *dpy, Window root, const QRect &area, Visual *visual,
 }
 
 // The plain request: the pixels come over the connection, and are copied
-// (or converted) once more into the picture.
-QImage grabWithGetImage(Display *dpy, Window root, const QRect &area)
+// once more into the picture, or converted through the visual's colours
+// where they are not 0x00RRGGBB words.
+QImage grabWithGetImage(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                        Colormap colormap)
 {
     const ImagePtr img(XGetImage(dpy, root, area.x(), area.y(), unsigned(area.width()),
                                  unsigned(area.height()), AllPlanes, ZPixmap));
-    if (!img)
+    if (!img || img->width != area.width() || img->height != area.height())
         return {};
     QImage out(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        if (isPlainRgb32(img.get())) {
-            std::memcpy(line, img->data + y * img->bytes_per_line, std::size_t(area.width()) * 4);
-        } else {
-            for (int x = 0; x < area.width(); ++x) {
-                const unsigned long p = XGetPixel(img.get(), x, y);
-                line[x] = qRgb(int((p & img->red_mask) * 255 / img->red_mask),
-                               int((p & img->green_mask) * 255 / img->green_mask),
-                               int((p & img->blue_mask) * 255 / img->blue_mask));
-            }
-        }
+    if (out.isNull())
+        return {};
+    if (plainRgbVisual(visual, depth) && isPlainRgb32(img.get())) {
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(out.scanLine(y), img->data + y * img->bytes_per_line,
+                        std::size_t(area.width()) * 4);
+        return out;
     }
+    const std::optional<VisualColours> colours =
+        VisualColours::query(dpy, visual, depth, colormap);
+    if (!colours)
+        return {};
+    colours->convert(img.get(), out);
     return out;
 }
 
 } // namespace
 
 QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
-                ServerAttachment attachment, GrabPace pace)
+                Colormap colormap, ServerAttachment attachment, GrabPace pace)
 {
     QImage out;
-    if (XShmQueryExtension(dpy))
+    // Shared memory holds the server's pixels as they are: only pixels that
+    // are the picture's already can be left there.
+    if (plainRgbVisual(visual, depth) && XShmQueryExtension(dpy))
         out = grabWithShm(dpy, root, area, visual, depth, attachment, pace);
     if (out.isNull())
-        out = grabWithGetImage(dpy, root, area);
+        out = grabWithGetImage(dpy, root, area, visual, depth, colormap);
     return out;
 }
 

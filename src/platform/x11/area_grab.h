@@ -18,10 +18,13 @@ enum class ServerAttachment { WhileTaking, UntilClosed };
 // different moments: only a caller that watches for changes asks for them.
 enum class GrabPace { AtOnce, InStrips };
 
-// A picture of `area` of the root window `root` (of visual `visual` and
-// depth `depth`), in QImage::Format_RGB32; a null image when the server
-// gives none. Failing requests must be trapped by the caller.
+// A picture of `area` of the root window `root` (of visual `visual`, depth
+// `depth` and colormap `colormap`), in QImage::Format_RGB32, in the colours
+// the screen shows whatever the visual; a null image when the server gives
+// none, or its pixels cannot be read. Failing requests must be trapped by
+// the caller.
 QImage grabArea(Display *dpy, Window root, const QRect &area, Visual *visual, int depth,
+                Colormap colormap,
                 ServerAttachment attachment = ServerAttachment::WhileTaking,
                 GrabPace pace = GrabPace::AtOnce);
 

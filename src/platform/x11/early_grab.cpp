@@ -103,7 +103,8 @@ private:
         // answers: taken in strips, the picture holds it up for one strip at
         // a time. Whatever changes on the screen meanwhile, the watch sees.
         picture_ = grabArea(dpy_, root, QRect(0, 0, attr.width, attr.height), attr.visual,
-                            attr.depth, ServerAttachment::UntilClosed, GrabPace::InStrips);
+                            attr.depth, attr.colormap, ServerAttachment::UntilClosed,
+                            GrabPace::InStrips);
         XSync(dpy_, False);
     }
 

@@ -22,6 +22,12 @@ namespace platform::x11 {
 // reach a display.
 QByteArray displayProblem();
 
+// From now on, the X server going away ends the program with one line of
+// its own on stderr, in place of the toolkit's and Xlib's (one from each
+// connection and thread that notices). Nothing where the program does not
+// run on an X server.
+void reportDisplayLossOnce();
+
 // Pictures of the screen straight from the X server; null unless the
 // program's windows live on an X server.
 std::unique_ptr<ScreenSource> makeScreenSource();

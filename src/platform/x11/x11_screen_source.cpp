@@ -53,7 +53,7 @@ public:
         // The first picture was most likely taken while the program loaded.
         QImage out = takeEarlyGrab(area);
         if (out.isNull())
-            out = grabArea(dpy_, root, area, attr.visual, attr.depth);
+            out = grabArea(dpy_, root, area, attr.visual, attr.depth, attr.colormap);
         // Set while nobody shares the picture yet: later it would cost a copy.
         out.setDevicePixelRatio(screen->devicePixelRatio());
         if (!out.isNull() && unchanged_)

@@ -15,6 +15,7 @@
 #include "platform/x11/connection.h"
 #include "platform/x11/resources.h"
 #include "platform/x11/shared_pictures.h"
+#include "platform/x11/visual_colours.h"
 
 namespace platform::x11 {
 
@@ -218,6 +219,12 @@ std::unique_ptr<WindowPresenter> makeWindowPresenter()
 {
     Display *dpy = x11Display();
     if (!dpy)
+        return nullptr;
+    // Pictures are put as they are, 0x00RRGGBB: on a screen whose pixels
+    // mean something else (16 or 30 bits, a colormap) the toolkit paints
+    // the windows, converting as it copies its buffer.
+    const int screen = DefaultScreen(dpy);
+    if (!plainRgbVisual(DefaultVisual(dpy, screen), DefaultDepth(dpy, screen)))
         return nullptr;
     return std::make_unique<X11WindowPresenter>(dpy);
 }
