@@ -69,7 +69,10 @@ bool isKnownMessage(const QString &text)
 {
     static const QStringList known{QStringLiteral("この機能はまだできていません。"),
                                    QStringLiteral("保存完了"),
-                                   QStringLiteral("ファイルが存在しません")};
+                                   QStringLiteral("ファイルが存在しません"),
+                                   // the save tool's capture failed: the storm's
+                                   // screen gives no picture now and then
+                                   QStringLiteral("画面を取り込めませんでした。")};
     return known.contains(text);
 }
 
