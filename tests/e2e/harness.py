@@ -42,7 +42,7 @@ from PIL import Image, ImageGrab
 # The pieces that the X and Wayland sessions share, under their old names.
 from children import (Failure, Lifetime, Program, _all, _die_with_parent,  # noqa: F401
                       _raise_timeout, _spawn, _stop, _stop_group, wait_until)
-from pictures import differences, pattern, same_outside  # noqa: F401
+from pictures import differences, pattern, same_outside, stroke_end  # noqa: F401
 
 PROGRAM = None  # set by main() from the command line
 
@@ -511,4 +511,4 @@ class Session(Lifetime):
 
 
 __all__ = ["Session", "Lifetime", "Program", "Geometry", "Failure", "main", "program_path",
-           "pattern", "differences", "same_outside", "wait_until"]
+           "pattern", "differences", "same_outside", "stroke_end", "wait_until"]

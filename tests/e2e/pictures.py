@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures for the end-to-end tests: a test pattern in which every pixel
-differs, and comparisons that say where two pictures differ."""
+differs, comparisons that say where two pictures differ, and where to look
+for the end of a stroke."""
+
+import math
 
 from PIL import Image, ImageChops
 
@@ -53,3 +56,16 @@ def share_alike(shot, expected, box):
                                     expected.crop(box).convert("RGB")).split()
     largest = ImageChops.lighter(ImageChops.lighter(r, g), b)
     return largest.histogram()[0] / (largest.width * largest.height)
+
+
+def stroke_end(points, reach=2):
+    """The box (l, t, r, b) around the second half of a stroke's last
+    segment, `reach` pixels wider on every side. The program draws a
+    stroke move by move and shows it once per display frame, so a screen
+    that differs anywhere along the stroke may still lack its last moves;
+    one that differs here shows all of it, as long as no earlier part of
+    the stroke comes this close to its end."""
+    (x0, y0), (x1, y1) = points[-2], points[-1]
+    mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+    return (math.floor(min(mx, x1)) - reach, math.floor(min(my, y1)) - reach,
+            math.ceil(max(mx, x1)) + reach + 1, math.ceil(max(my, y1)) + reach + 1)

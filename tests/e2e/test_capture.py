@@ -8,7 +8,7 @@ be a fresh one that shows them.
 
 import unittest
 
-from harness import Session, main, same_outside, wait_until
+from harness import Session, differences, main, same_outside, stroke_end, wait_until
 
 # Palette buttons (client pixels): "保存" and "普通", at their centres.
 SAVE = ((5745 + 465 / 2) / 15, (300 + 255 / 2) / 15)
@@ -35,9 +35,12 @@ class Capture(unittest.TestCase):
                    "the frozen desktop")
 
         for y in (500, 700):
-            s.drag([(200 + 20 * i, y + 2 * i) for i in range(21)])
-            wait_until(lambda: same_outside(s.screenshot(), desktop, hole) is not None, 5,
-                       "the stroke at y=%d on the screen" % y)
+            stroke = [(200 + 20 * i, y + 2 * i) for i in range(21)]
+            s.drag(stroke)
+            # The whole stroke, up to its end: what the capture must show.
+            end = stroke_end(stroke)
+            wait_until(lambda: differences(s.screenshot(), desktop, end), 5,
+                       "the end of the stroke at y=%d on the screen" % y)
             before = s.screenshot()
             s.click(round(palette.x + SAVE[0]), round(palette.y + SAVE[1]))
             selection = s.wait_window(SELECTION)

@@ -14,7 +14,7 @@ import unittest
 
 from PIL import Image
 
-from harness import Session, differences, main, wait_until
+from harness import Session, differences, main, stroke_end, wait_until
 
 TWIPS = 15  # per pixel at 96 dpi
 
@@ -32,6 +32,8 @@ COMMAND2 = centre(4215, 600, 870, 285)    # 保存 in the dialog
 
 # The rectangle dragged out: clear of the palette and of the dialog.
 CUT = (640, 380, 1013, 597)               # left, top, right, bottom (exclusive)
+# A stroke through it.
+STROKE = [(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)]
 
 
 class SaveTool(unittest.TestCase):
@@ -71,9 +73,10 @@ class SaveTool(unittest.TestCase):
         # A stroke on the canvas, through the rectangle to be cut: the
         # capture holds what is on screen, strokes included.
         s.click(p.x + OPTION1[0], p.y + OPTION1[1])
-        s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
-        wait_until(lambda: differences(s.screenshot(), desktop, CUT), 10,
-                   "the stroke on the canvas")
+        s.drag(STROKE)
+        # The whole stroke, up to its end: what the capture must show.
+        wait_until(lambda: differences(s.screenshot(), desktop, stroke_end(STROKE)), 10,
+                   "the end of the stroke on the canvas")
         on_screen = s.screenshot()
 
         # 保存: the selection window shows that screen, pixel for pixel.

@@ -16,7 +16,7 @@ import unittest
 
 from PIL import Image
 
-from harness import differences, same_outside
+from harness import differences, same_outside, stroke_end
 from wayland import (KWIN_NEEDED, NEEDED, PORTAL_NEEDED, KWinSession, WaylandSession, commits,
                      main, require, wait_until)
 
@@ -154,8 +154,11 @@ def run_save(test, s, path):
     wait_until(lambda: palette_shown(s), 20, "the palette at its place")
     cut = (640, 380, 1013, 597)
     s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
-    s.drag([(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)])
-    wait_until(lambda: differences(s.screenshot(), picture, cut), 10, "the stroke")
+    stroke = [(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)]
+    s.drag(stroke)
+    # The whole stroke, up to its end: what the capture must show.
+    wait_until(lambda: differences(s.screenshot(), picture, stroke_end(stroke)), 10,
+               "the end of the stroke")
     on_screen = s.screenshot()
 
     # 保存: the fresh capture fills the screen, the palette above it.
