@@ -99,6 +99,8 @@ if [ -n "$keep" ]; then
 else
   root="$(mktemp -d /var/tmp/torvelin-debian-XXXXXX)"
 fi
+# The chroot's / : apt's own user and the tests' user must enter it.
+chmod 755 "$root"
 
 mounted=()   # what this run mounted, in order
 child=""
@@ -181,8 +183,8 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'say "interrupted"; exit 130' INT
+trap 'say "stopped"; exit 143' TERM
 
 mount_once() {
   local target="$root/$1"
@@ -192,16 +194,27 @@ mount_once() {
     return 0
   fi
   mount "$@" "$target"
+  mounted+=("$target")
   # A bind of a shared mount would pass mounts made on it back to the host.
   mount --make-private "$target"
-  mounted+=("$target")
+}
+
+# Runs a command in the background and waits for it, so that a signal to
+# this script is handled at once (and the command's processes stopped).
+in_background() {
+  "$@" &
+  child=$!
+  local code=0
+  wait "$child" || code=$?
+  child=""
+  return "$code"
 }
 
 if [ -e "$root/etc/debian_version" ]; then
   say "reusing the Debian system in $root"
 else
   say "making a $suite chroot in $root from $mirror"
-  debootstrap --variant=minbase "$suite" "$root" "$mirror" >&2
+  in_background debootstrap --variant=minbase "$suite" "$root" "$mirror" >&2
 fi
 
 # Name resolution for apt inside, and no services started by packages.
@@ -225,11 +238,9 @@ mkdir -p "$root$INSIDE"
 git -C "$top" archive HEAD | tar -x -C "$root$INSIDE"
 
 say "running bash scripts/setup.sh test in the $suite chroot"
-chroot "$root" /usr/bin/env -i HOME=/root PATH="$INSIDE_PATH" LANG=C.UTF-8 TERM="${TERM:-dumb}" \
-  CI=true /bin/bash -c "cd $INSIDE && exec bash scripts/setup.sh test" &
-child=$!
 status=0
-wait "$child" || status=$?
-child=""
+in_background chroot "$root" /usr/bin/env -i HOME=/root PATH="$INSIDE_PATH" LANG=C.UTF-8 \
+  TERM="${TERM:-dumb}" CI=true /bin/bash -c "cd $INSIDE && exec bash scripts/setup.sh test" ||
+  status=$?
 say "setup.sh test ended with status $status"
 exit "$status"
