@@ -210,7 +210,8 @@ in_background() {
   return "$code"
 }
 
-if [ -e "$root/etc/debian_version" ]; then
+# debootstrap removes its own /debootstrap folder when it has finished.
+if [ -e "$root/etc/debian_version" ] && [ ! -d "$root/debootstrap" ]; then
   say "reusing the Debian system in $root"
 else
   say "making a $suite chroot in $root from $mirror"
