@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import time
+import unittest
 
 
 def _raise_timeout(signum, frame):
@@ -175,6 +176,11 @@ class Lifetime:
     def __enter__(self):
         try:
             self._start()
+        except unittest.SkipTest:
+            # Nothing to look at: the machine cannot run the session.
+            self.close()
+            shutil.rmtree(self._tmp, ignore_errors=True)
+            raise
         except BaseException:
             self.close()
             raise

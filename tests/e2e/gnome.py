@@ -42,6 +42,12 @@ OVERVIEW_S = 20
 ESCAPE_WAIT_S = 2
 
 
+def _object(interface):
+    """A pattern for an object of `interface` in the protocol log, named
+    "xdg_surface@12" by older libwayland and "xdg_surface#12" since 1.23."""
+    return interface + r"[@#]\d+"
+
+
 class GnomeSession(WaylandSession):
     """GNOME Shell headless on one virtual monitor of `width` x `height`,
     with the desktop portal (and its GNOME back-end) on the session bus."""
@@ -183,8 +189,8 @@ class GnomeSession(WaylandSession):
 
     def toplevels(self):
         """How many top-level windows the program has asked for so far."""
-        return sum(1 for line in self.program.stderr().splitlines()
-                   if ".get_toplevel(" in line and "xdg_surface@" in line)
+        request = re.compile(_object("xdg_surface") + r"\.get_toplevel\(")
+        return sum(1 for line in self.program.stderr().splitlines() if request.search(line))
 
     def message_box_focused(self):
         """Whether the program's newest top-level window is a message box
@@ -196,18 +202,19 @@ class GnomeSession(WaylandSession):
                    default=None)
         if last is None:
             return False
-        toplevel = re.search(r"(xdg_surface@\d+)\.get_toplevel\(new id (xdg_toplevel@\d+)",
-                             lines[last])
+        toplevel = re.search(r"(%s)\.get_toplevel\(new id (%s)"
+                             % (_object("xdg_surface"), _object("xdg_toplevel")), lines[last])
         if not toplevel or any(toplevel.group(2) + ".set_fullscreen(" in line
                                for line in lines[last:]):
             return False
         # The box's own surface, named where its window role was asked for.
-        surface = next((m.group(1) for line in lines[:last]
-                        for m in [re.search(r"new id %s, (wl_surface@\d+)" % toplevel.group(1),
-                                            line)] if m), None)
+        named = re.compile(r"new id %s, (%s)" % (re.escape(toplevel.group(1)),
+                                                 _object("wl_surface")))
+        surface = next((m.group(1) for line in lines[:last] for m in [named.search(line)] if m),
+                       None)
+        enter = re.compile(_object("wl_keyboard") + r"\.enter\(")
         return surface is not None and any(
-            "wl_keyboard@" in line and ".enter(" in line and surface + "," in line
-            for line in lines[last:])
+            enter.search(line) and surface + "," in line for line in lines[last:])
 
     def wait_message_box(self):
         wait_until(self.message_box_focused, 20, "a message box with the keyboard")

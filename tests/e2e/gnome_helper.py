@@ -39,6 +39,8 @@ BUTTONS = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
 CORNER_PUSH = -20000.0
 CALL_TIMEOUT_MS = 30000
 PRESS_AFTER_MOVE_S = 0.5
+# How far the pointer steps aside and back before a press, in pixels.
+NUDGE = 1
 # Programs the shell lets take screenshots.
 SCREENSHOT_CALLER = "org.gnome.Screenshot"
 # The portal keeps the answer for programs outside a sandbox under an empty
@@ -81,6 +83,13 @@ class Gnome:
 
     def button(self, number, pressed):
         if pressed and self.moved:
+            time.sleep(PRESS_AFTER_MOVE_S)
+            # GNOME Shell 48 drops a press from a pointer that has only just
+            # arrived: it gives the window it found under the pointer the
+            # pointer only with a later motion. A step aside and back is that
+            # motion, and the press waits for the shell to act on it.
+            self.step(NUDGE, 0)
+            self.step(-NUDGE, 0)
             time.sleep(PRESS_AFTER_MOVE_S)
         self.moved = False
         self.remote("NotifyPointerButton", GLib.Variant("(ib)", (BUTTONS[number], pressed)))

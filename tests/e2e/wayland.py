@@ -31,6 +31,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 from PIL import Image
 
@@ -59,6 +60,10 @@ PORTAL_NEEDED = ["dbus-daemon", "dbus-update-activation-environment", "pipewire"
                  "/usr/libexec/xdg-desktop-portal-gtk"]
 
 KWIN_NEEDED = ["kwin_wayland", "dbus-daemon", "setpriv"]
+# KWin's screenshot effect needs OpenGL: where KWin finds no render node it
+# composites with QPainter and never offers its screenshot interface.
+KWIN_NO_SCREENSHOTS = ("KWin composites with QPainter here (no GPU render node) and so offers "
+                       "no screenshot interface (org.kde.KWin.ScreenShot2)")
 
 
 def missing_programs(names):
@@ -594,15 +599,36 @@ class KWinSession(WaylandSession):
         def up():
             if self._sway.poll() is not None:
                 raise Failure("kwin_wayland ended: " + self._read("kwin.log")[-2000:])
-            return os.path.exists(socket) and self._kwin_answers()
+            if not os.path.exists(socket):
+                return False
+            if self._kwin_answers():
+                return True
+            if self._cannot_take_screenshots():
+                # A limit of the machine, not a missing package: skipped in CI too.
+                raise unittest.SkipTest(KWIN_NO_SCREENSHOTS)
+            return False
 
         wait_until(up, 30, "kwin_wayland to start")
 
+    def _kwin(self, path, method, *args):
+        return self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
+                         path, method, *args], check=False)
+
     def _kwin_answers(self):
-        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
-                      "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties.Get",
-                      "string:org.kde.KWin.ScreenShot2", "string:Version"], check=False)
-        return "uint32" in r
+        return "uint32" in self._kwin("/org/kde/KWin/ScreenShot2",
+                                      "org.freedesktop.DBus.Properties.Get",
+                                      "string:org.kde.KWin.ScreenShot2", "string:Version")
+
+    def _cannot_take_screenshots(self):
+        """Whether KWin, up and answering, says it composites with QPainter
+        and does not support its screenshot effect."""
+        kind = self._kwin("/Compositor", "org.freedesktop.DBus.Properties.Get",
+                          "string:org.kde.kwin.Compositing", "string:compositingType")
+        if 'string "qpainter"' not in kind:
+            return False
+        supported = self._kwin("/Effects", "org.kde.kwin.Effects.isEffectSupported",
+                               "string:screenshot")
+        return "boolean false" in supported
 
     def screenshot(self):
         picture, _ = self.grab("kwin")

@@ -30,6 +30,11 @@ LOCK = "/run/lock/torvelin-package-test.lock"
 APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
 APT_LOCK_WAIT = ["-o", "DPkg::Lock::Timeout=300"]
 
+# The libraries of the program's that its package must depend on, Qt 6
+# and Xlib among them, by the names the program asks the loader for.
+LINKED = ("libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libX11.so.6",
+          "libXext.so.6", "libc.so.6")
+
 # Where the palette's client area lies without a window manager, and the
 # centre of its "終了" button in it (twips / 15 at 96 dpi).
 PALETTE_ORIGIN = (5340 // 15, 330 // 15)
@@ -80,9 +85,6 @@ def check_package(deb):
     check(os.path.basename(deb) == "torvelin_%s-1_%s.deb" % (VERSION, fields["Architecture"]), deb)
     depends = [alternatives.strip() for alternatives in fields["Depends"].split(",")]
     names = {re.match(r"[a-z0-9.+-]+", d).group(0) for d in depends}
-    # Qt 6 and Xlib, found by dpkg-shlibdeps in the program itself.
-    for library in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libx11-6", "libxext6", "libc6"):
-        check(library in names, "no dependency on %s in %r" % (library, depends))
     check("fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic" in depends,
           "no dependency on a CJK font in %r" % depends)
 
@@ -99,10 +101,42 @@ def check_package(deb):
     unpacked = tempfile.mkdtemp(prefix="torvelin-deb-")
     try:
         run(["dpkg-deb", "--extract", deb, unpacked])
-        kind = run(["file", "-b", os.path.join(unpacked, "usr/bin/torvelin")])
+        program = os.path.join(unpacked, "usr/bin/torvelin")
+        kind = run(["file", "-b", program])
         check("ELF" in kind and ", stripped" in kind, kind)
+        # dpkg-shlibdeps names the packages of this system that ship the
+        # libraries (their names change between releases: libqt6core6,
+        # libqt6core6t64): the package depends on each one the loader finds.
+        loaded = loaded_libraries(program)
+        for soname in LINKED:
+            check(soname in loaded, "the program does not load %s: %r" % (soname, loaded))
+            package = owning_package(loaded[soname])
+            check(package in names, "no dependency on %s (which ships %s) in %r"
+                  % (package, soname, depends))
     finally:
         shutil.rmtree(unpacked)
+
+
+def loaded_libraries(program):
+    """What the dynamic loader resolves for `program`: soname -> path."""
+    out = run(["ldd", program])
+    return {m.group(1): m.group(2) for m in re.finditer(r"^\s*(\S+) => (/\S+)", out, re.M)}
+
+
+def owning_package(path):
+    """The installed package that ships the file at `path`. With /usr merged,
+    the loader's path and the package's may differ by the /usr prefix."""
+    names = {path, os.path.realpath(path)}
+    names |= {n[len("/usr"):] if n.startswith("/usr/") else "/usr" + n for n in set(names)}
+    for name in sorted(names):
+        r = subprocess.run(["dpkg-query", "--search", name], capture_output=True, text=True)
+        if r.returncode != 0:
+            continue
+        owners = [line.split(":")[0] for line in r.stdout.splitlines()
+                  if not line.startswith("diversion ")]
+        if owners:
+            return owners[0]
+    raise Failure("no installed package ships %s" % path)
 
 
 def installed_packages():

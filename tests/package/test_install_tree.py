@@ -131,6 +131,13 @@ class InstallTree(unittest.TestCase):
         newest = component.find("releases/release")
         self.assertEqual(newest.get("version"), VERSION)
 
+    def test_metainfo_names_the_developer_and_homepage(self):
+        component = ET.parse(installed(METAINFO)).getroot()
+        self.assertEqual(component.findtext("developer/name"), "Torvelin developers")
+        homepage = component.find("url[@type='homepage']")
+        self.assertIsNotNone(homepage, "no homepage")
+        self.assertRegex(homepage.text, r"^https://[a-z0-9.-]+\.[a-z]+/")
+
     def test_metainfo_names_the_licences(self):
         component = ET.parse(installed(METAINFO)).getroot()
         self.assertEqual(component.findtext("project_license"), "GPL-3.0-or-later")

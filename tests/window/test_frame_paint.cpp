@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST(FramePaint, CaretBlinksRepaintOnlyTheTextBox)
                 ++tellings;
             });
         h.host->activateWindow();
-        QApplication::setActiveWindow(h.host.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(h.host.get())) << "the host never became active";
         h.text->setFocus();
         Hosted::settle();
         changed = QRegion();
