@@ -108,8 +108,10 @@ def built(name):
     return path
 
 
-# A request as the client's protocol log (WAYLAND_DEBUG=client) prints it.
-_REQUEST = re.compile(r"->\s+(\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
+# A request as the client's protocol log (WAYLAND_DEBUG=client) prints it:
+# "wl_surface@12.commit()" from older libwayland, "wl_surface#12.commit()"
+# since 1.23.
+_REQUEST = re.compile(r"->\s+(\w+)[@#](\d+)\.(\w+)\((.*)\)\s*$")
 
 
 class Commit:
