@@ -10,7 +10,7 @@ namespace platform::x11 {
 
 namespace {
 
-// The most entries a table of a colour's part holds: 16 bits.
+// The most levels a colour's part may have: 16 bits.
 constexpr unsigned long kMostEntries = 1ul << 16;
 
 // The server's 16-bit intensities to the picture's 8, to the nearest.
@@ -35,13 +35,11 @@ void readRow(const XImage *image, int y, unsigned long *values)
 void readPixels(XImage *image, int y, unsigned long *values)
 {
     const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    const bool direct = image->byte_order == native || image->bits_per_pixel == 8;
+    const bool direct = image->byte_order == native;
     if (direct && image->bits_per_pixel == 32)
         return readRow<std::uint32_t>(image, y, values);
     if (direct && image->bits_per_pixel == 16)
         return readRow<std::uint16_t>(image, y, values);
-    if (image->bits_per_pixel == 8)
-        return readRow<std::uint8_t>(image, y, values);
     for (int x = 0; x < image->width; ++x)
         values[x] = XGetPixel(image, x, y);
 }
@@ -70,39 +68,24 @@ bool VisualColours::Part::take(unsigned long fieldMask)
     return mask && most < kMostEntries && std::popcount(most + 1) == 1;
 }
 
-// The pixel values asked of the colormap: for a visual of three parts, the
-// value whose every part is i (or its largest), which gives each part's
-// i-th level at once; for the others, every value the colormap holds.
-std::vector<XColor> VisualColours::entries(const Visual *visual, int depth) const
+// The pixel values asked of the colormap: the value whose every part is i
+// (or its largest), which gives each part's i-th level at once.
+std::vector<XColor> VisualColours::entries() const
 {
-    std::vector<XColor> colours;
-    if (decomposed_) {
-        const Part *parts[] = {&red_, &green_, &blue_};
-        unsigned long count = 0;
+    const Part *parts[] = {&red_, &green_, &blue_};
+    unsigned long count = 0;
+    for (const Part *p : parts)
+        count = std::max(count, (p->mask >> p->shift) + 1);
+    std::vector<XColor> colours(count);
+    for (unsigned long i = 0; i < count; ++i) {
         for (const Part *p : parts)
-            count = std::max(count, (p->mask >> p->shift) + 1);
-        colours.resize(count);
-        for (unsigned long i = 0; i < count; ++i) {
-            for (const Part *p : parts)
-                colours[i].pixel |= std::min(i, p->mask >> p->shift) << p->shift;
-        }
-        return colours;
+            colours[i].pixel |= std::min(i, p->mask >> p->shift) << p->shift;
     }
-    // A pixel value beyond the colormap's entries shows black.
-    colours.resize(std::min(1ul << depth, static_cast<unsigned long>(visual->map_entries)));
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i].pixel = i;
     return colours;
 }
 
 void VisualColours::keep(const std::vector<XColor> &colours)
 {
-    if (!decomposed_) {
-        table_.reserve(colours.size());
-        for (const XColor &c : colours)
-            table_.push_back(qRgb(eightBits(c.red), eightBits(c.green), eightBits(c.blue)));
-        return;
-    }
     red_.levels.resize((red_.mask >> red_.shift) + 1);
     green_.levels.resize((green_.mask >> green_.shift) + 1);
     blue_.levels.resize((blue_.mask >> blue_.shift) + 1);
@@ -117,18 +100,13 @@ void VisualColours::keep(const std::vector<XColor> &colours)
 std::optional<VisualColours> VisualColours::query(Display *dpy, const Visual *visual, int depth,
                                                   Colormap colormap)
 {
-    if (!visual || depth <= 0 || depth > 32)
+    if (!visual || visual->c_class != TrueColor || depth <= 0 || depth > 32)
         return std::nullopt;
     VisualColours out;
-    out.decomposed_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
-    if (out.decomposed_) {
-        if (!out.red_.take(visual->red_mask) || !out.green_.take(visual->green_mask)
-            || !out.blue_.take(visual->blue_mask))
-            return std::nullopt;
-    } else if (depth > 16 || visual->map_entries <= 0) {
+    if (!out.red_.take(visual->red_mask) || !out.green_.take(visual->green_mask)
+        || !out.blue_.take(visual->blue_mask))
         return std::nullopt;
-    }
-    std::vector<XColor> colours = out.entries(visual, depth);
+    std::vector<XColor> colours = out.entries();
     XQueryColors(dpy, colormap, colours.data(), int(colours.size()));
     out.keep(colours);
     return out;
@@ -136,9 +114,7 @@ std::optional<VisualColours> VisualColours::query(Display *dpy, const Visual *vi
 
 QRgb VisualColours::colour(unsigned long pixel) const
 {
-    if (decomposed_)
-        return qRgb(red_.level(pixel), green_.level(pixel), blue_.level(pixel));
-    return pixel < table_.size() ? table_[pixel] : qRgb(0, 0, 0);
+    return qRgb(red_.level(pixel), green_.level(pixel), blue_.level(pixel));
 }
 
 void VisualColours::convert(XImage *image, QImage &out) const

@@ -17,18 +17,16 @@ namespace platform::x11 {
 // pictures. Any other visual's pixels must be converted both ways.
 bool plainRgbVisual(const Visual *visual, int depth);
 
-// The colour each pixel value of a visual stands for, as the server shows
-// it. A TrueColor visual holds the colour's parts in bit fields of fixed
-// ramps; a DirectColor visual indexes each part's own table in the
-// colormap; the other classes (PseudoColor, StaticColor, the grey ones)
-// index one table of whole colours. All of them are read from the
-// colormap, one request, so that no class is guessed at.
+// The colour each pixel value of a TrueColor visual stands for, as the
+// server shows it: the colour's parts lie in bit fields, and each part's
+// levels are read from the colormap (one request), not assumed to be even
+// steps. Screens of the other classes are refused before the program
+// starts (see displayProblem), so only TrueColor is read.
 class VisualColours
 {
 public:
     // The colours of `visual` through `colormap`; none for a visual whose
-    // pixels this cannot read (parts wider than 16 bits, tables beyond
-    // 65,536 entries).
+    // pixels this cannot read (not TrueColor, parts wider than 16 bits).
     static std::optional<VisualColours> query(Display *dpy, const Visual *visual, int depth,
                                               Colormap colormap);
 
@@ -49,12 +47,10 @@ private:
         bool take(unsigned long fieldMask);
     };
 
-    std::vector<XColor> entries(const Visual *visual, int depth) const;
+    std::vector<XColor> entries() const;
     void keep(const std::vector<XColor> &colours);
 
-    bool decomposed_ = false; // TrueColor or DirectColor: three parts
     Part red_, green_, blue_;
-    std::vector<QRgb> table_; // by the whole pixel value, for the others
 };
 
 } // namespace platform::x11
