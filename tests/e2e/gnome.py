@@ -28,7 +28,7 @@ from PIL import Image
 
 import harness
 from harness import Failure, wait_until
-from wayland import WaylandSession
+from wayland import WaylandSession, logged_object
 
 GNOME_NEEDED = ["gnome-shell", "dbus-daemon", "dbus-update-activation-environment", "setpriv",
                 "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"]
@@ -40,12 +40,6 @@ SHELL_START_S = 60
 SHELL_STARTS = 2
 OVERVIEW_S = 20
 ESCAPE_WAIT_S = 2
-
-
-def _object(interface):
-    """A pattern for an object of `interface` in the protocol log, named
-    "xdg_surface@12" by older libwayland and "xdg_surface#12" since 1.23."""
-    return interface + r"[@#]\d+"
 
 
 class GnomeSession(WaylandSession):
@@ -189,7 +183,7 @@ class GnomeSession(WaylandSession):
 
     def toplevels(self):
         """How many top-level windows the program has asked for so far."""
-        request = re.compile(_object("xdg_surface") + r"\.get_toplevel\(")
+        request = re.compile(logged_object("xdg_surface") + r"\.get_toplevel\(")
         return sum(1 for line in self.program.stderr().splitlines() if request.search(line))
 
     def message_box_focused(self):
@@ -202,17 +196,17 @@ class GnomeSession(WaylandSession):
                    default=None)
         if last is None:
             return False
-        toplevel = re.search(r"(%s)\.get_toplevel\(new id (%s)"
-                             % (_object("xdg_surface"), _object("xdg_toplevel")), lines[last])
+        toplevel = re.search(r"(%s)\.get_toplevel\(new id (%s)" % (
+            logged_object("xdg_surface"), logged_object("xdg_toplevel")), lines[last])
         if not toplevel or any(toplevel.group(2) + ".set_fullscreen(" in line
                                for line in lines[last:]):
             return False
         # The box's own surface, named where its window role was asked for.
         named = re.compile(r"new id %s, (%s)" % (re.escape(toplevel.group(1)),
-                                                 _object("wl_surface")))
+                                                 logged_object("wl_surface")))
         surface = next((m.group(1) for line in lines[:last] for m in [named.search(line)] if m),
                        None)
-        enter = re.compile(_object("wl_keyboard") + r"\.enter\(")
+        enter = re.compile(logged_object("wl_keyboard") + r"\.enter\(")
         return surface is not None and any(
             enter.search(line) and surface + "," in line for line in lines[last:])
 

@@ -108,9 +108,14 @@ def built(name):
     return path
 
 
-# A request as the client's protocol log (WAYLAND_DEBUG=client) prints it:
-# "wl_surface@12.commit()" from older libwayland, "wl_surface#12.commit()"
-# since 1.23.
+def logged_object(interface):
+    """A pattern for an object of `interface` in a client's protocol log
+    (WAYLAND_DEBUG=client), named "xdg_surface@12" by older libwayland and
+    "xdg_surface#12" since 1.23."""
+    return interface + r"[@#]\d+"
+
+
+# A request as the client's protocol log prints it: "wl_surface@12.commit()".
 _REQUEST = re.compile(r"->\s+(\w+)[@#](\d+)\.(\w+)\((.*)\)\s*$")
 
 
