@@ -4,13 +4,13 @@
 // move schedules for repaint; and how often the bubble and spray timers tick
 // while their effect is held.
 
-#include "pictures.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/random.h"
-#include "platform/screen_capture.h"
+#include "pictures.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/random.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

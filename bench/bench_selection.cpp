@@ -8,10 +8,10 @@
 //   bytes (without and with a flush to disk).
 // BM_Ratios, registered last, reports naive time / fast time for each pair.
 
-#include "pictures.h"
 #include "app/forms.h"
-#include "platform/bmp_writer.h"
-#include "platform/screen_capture.h"
+#include "pictures.h"
+#include "platform/display/screen_capture.h"
+#include "platform/pixels/bmp_writer.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 

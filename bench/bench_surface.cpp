@@ -9,7 +9,7 @@
 // BM_Ratios, registered last, reports naive time / fast time for each pair.
 
 #include "pictures.h"
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 #include <QCoreApplication>
 

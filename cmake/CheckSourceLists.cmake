@@ -12,8 +12,8 @@ file(STRINGS ${LISTED} listed)
 file(GLOB_RECURSE present RELATIVE ${ROOT}
      ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/src/*.c)
 file(GLOB more RELATIVE ${ROOT}
-     ${ROOT}/tests/unit/test_*.cpp ${ROOT}/tests/window/test_*.cpp ${ROOT}/tests/scaled/test_*.cpp
-     ${ROOT}/tests/e2e/test_*.py
+     ${ROOT}/tests/unit/*/test_*.cpp ${ROOT}/tests/unit/*/*/test_*.cpp ${ROOT}/tests/window/test_*.cpp ${ROOT}/tests/scaled/test_*.cpp
+     ${ROOT}/tests/e2e/test_*.py ${ROOT}/tests/structure/*.py
      ${ROOT}/tests/storm/*.cpp ${ROOT}/tests/storm/*.h)
 list(APPEND present ${more})
 if(BENCH)
@@ -29,7 +29,7 @@ foreach(f ${present})
 endforeach()
 if(missing)
   list(JOIN missing "\n  " text)
-  message(FATAL_ERROR "in no list of the build (src/sources.cmake, tests/CMakeLists.txt, "
+  message(FATAL_ERROR "in no list of the build (src/**/CMakeLists.txt, tests/CMakeLists.txt, "
                       "bench/CMakeLists.txt):\n  ${text}")
 endif()
 list(LENGTH present count)

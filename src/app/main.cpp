@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 #include "app/window_system.h"
-#include "platform/controls.h"
-#include "platform/display_check.h"
-#include "platform/font_preload.h"
-#include "platform/icons.h"
-#include "platform/process_end.h"
-#include "platform/screen_capture.h"
-#include "platform/session_bus.h"
+#include "platform/display/display_check.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/font_preload.h"
+#include "platform/runtime/icons.h"
+#include "platform/runtime/process_end.h"
+#include "platform/runtime/session_bus.h"
+#include "platform/runtime/window_stack.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     char *qtArgv[] = {argc > 0 ? argv[0] : const_cast<char *>("torvelin"), nullptr};
     QApplication app(qtArgc, qtArgv);
     platform::reportDisplayLossOnce();
+    // Before the first window and the first picture of the screen.
+    platform::chooseWindowStacking();
     // The X server copies the screen while the toolkit and the windows load.
     platform::startEarlyScreenGrab();
     // The captions' fonts are looked up meanwhile too.

@@ -4,14 +4,14 @@
 #include "app/forms.h"
 #include "canvas/eraser_picture.h"
 #include "palette/form2.h"
-#include "platform/event_watch.h"
-#include "platform/geometry.h"
-#include "platform/icons.h"
-#include "platform/random.h"
-#include "platform/rounding.h"
-#include "platform/screen_capture.h"
-#include "platform/window_presence.h"
-#include "platform/window_stack.h"
+#include "platform/backend/event_watch.h"
+#include "platform/display/screen_capture.h"
+#include "platform/display/window_presence.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/icons.h"
+#include "platform/runtime/random.h"
+#include "platform/runtime/window_stack.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/surface.h"
-#include "platform/timer.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/timer.h"
+#include "platform/surface/surface.h"
 
 #include <QImage>
 

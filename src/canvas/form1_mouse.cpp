@@ -3,8 +3,8 @@
 
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/geometry.h"
-#include "platform/rounding.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/geometry.h"
 
 // Pointer tools: press, move and release on the canvas. Every handler asks
 // the palette which tool is selected at that moment; the canvas keeps no

@@ -3,8 +3,8 @@
 
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/random.h"
-#include "platform/rounding.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/random.h"
 
 // The bubble and spray timers.
 //

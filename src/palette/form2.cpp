@@ -3,10 +3,10 @@
 
 #include "app/forms.h"
 #include "canvas/form1.h"
-#include "platform/geometry.h"
-#include "platform/icons.h"
-#include "platform/random.h"
-#include "platform/window_stack.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/icons.h"
+#include "platform/runtime/random.h"
+#include "platform/runtime/window_stack.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 

@@ -2,8 +2,8 @@
 #include "palette/form2.h"
 
 #include "app/forms.h"
-#include "platform/message_box.h"
-#include "platform/window_stack.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/window_stack.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 

@@ -2,7 +2,7 @@
 #include "palette/form2.h"
 
 #include "app/forms.h"
-#include "platform/window_stack.h"
+#include "platform/runtime/window_stack.h"
 #include "text/form4.h"
 
 // The text tool: shows the text dialog beside the other windows, never

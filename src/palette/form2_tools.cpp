@@ -3,8 +3,8 @@
 
 #include "app/forms.h"
 #include "canvas/form1.h"
-#include "platform/event_watch.h"
-#include "platform/message_box.h"
+#include "platform/backend/event_watch.h"
+#include "platform/runtime/message_box.h"
 #include "selection/form1a.h"
 
 #include <QEvent>

@@ -3,12 +3,12 @@
 
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/bmp_writer.h"
-#include "platform/geometry.h"
-#include "platform/message_box.h"
-#include "platform/off_thread.h"
-#include "platform/window_frame.h"
-#include "platform/window_stack.h"
+#include "platform/display/window_frame.h"
+#include "platform/pixels/bmp_writer.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/off_thread.h"
+#include "platform/runtime/window_stack.h"
 #include "save/form5.h"
 #include "selection/form1a.h"
 

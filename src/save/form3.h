@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/common_dialog.h"
-#include "platform/controls.h"
+#include "platform/runtime/common_dialog.h"
+#include "platform/runtime/controls.h"
 
 #include <QWidget>
 

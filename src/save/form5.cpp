@@ -2,10 +2,10 @@
 #include "save/form5.h"
 
 #include "app/forms.h"
-#include "platform/event_watch.h"
-#include "platform/geometry.h"
-#include "platform/window_frame.h"
-#include "platform/window_stack.h"
+#include "platform/backend/event_watch.h"
+#include "platform/display/window_frame.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/window_stack.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/timer.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/timer.h"
 
 #include <QWidget>
 

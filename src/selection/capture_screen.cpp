@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selection/capture_screen.h"
 
-#include "platform/clipboard.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/clipboard.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/surface.h"
+#include "platform/surface/surface.h"
 
 #include <initializer_list>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "selection/form1a.h"
 
-#include "platform/rounding.h"
-#include "platform/window_stack.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/window_stack.h"
 #include "selection/capture_screen.h"
 
 Form1A::Form1A()

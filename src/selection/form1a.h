@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/surface.h"
+#include "platform/runtime/controls.h"
+#include "platform/surface/surface.h"
 
 // The selection window "選択範囲ツール": a fresh capture of the screen shown
 // pixel for pixel over the whole screen, where the save tool's rectangle is

@@ -2,7 +2,7 @@
 #include "selection/form1a.h"
 
 #include "app/forms.h"
-#include "platform/window_stack.h"
+#include "platform/runtime/window_stack.h"
 #include "save/form3.h"
 #include "selection/module1.h"
 

@@ -4,10 +4,10 @@
 #include "app/forms.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/geometry.h"
-#include "platform/rounding.h"
-#include "platform/surface.h"
-#include "platform/window_stack.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/window_stack.h"
+#include "platform/surface/surface.h"
 
 Form4::Form4()
     : QWidget(nullptr, Qt::Window)

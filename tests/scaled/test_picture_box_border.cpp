@@ -6,9 +6,9 @@
 
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/controls.h"
-#include "platform/geometry.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/geometry.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 

@@ -5,10 +5,10 @@
 // force.
 
 #include "app/forms.h"
-#include "platform/controls.h"
-#include "platform/device_pixels.h"
-#include "platform/rounding.h"
-#include "platform/screen_capture.h"
+#include "platform/display/device_pixels.h"
+#include "platform/display/screen_capture.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/controls.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storm/dialogs.h"
 
-#include "platform/common_dialog.h"
-#include "platform/message_box.h"
+#include "platform/runtime/common_dialog.h"
+#include "platform/runtime/message_box.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storm/storm.h"
 
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

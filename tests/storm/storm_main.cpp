@@ -8,8 +8,8 @@
 
 #include "app/forms.h"
 #include "app/startup.h"
-#include "platform/controls.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/controls.h"
 
 #include <QApplication>
 #include <QDir>

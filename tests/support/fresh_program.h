@@ -5,10 +5,10 @@
 #include "app/startup.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/common_dialog.h"
-#include "platform/message_box.h"
-#include "platform/random.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/common_dialog.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/random.h"
 #include "selection/form1a.h"
 
 #include <QApplication>

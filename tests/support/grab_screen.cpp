@@ -7,9 +7,9 @@
 // SOURCE is "screencopy", "kwin" or "portal". The last of COUNT pictures (default
 // 1) is written to OUTPUT.png with its device pixel ratio; each picture's
 // time in milliseconds is printed, one a line.
-#include "platform/wayland/kwin_source.h"
-#include "platform/wayland/portal_source.h"
-#include "platform/wayland/screencopy_source.h"
+#include "platform/display/wayland/kwin_source.h"
+#include "platform/display/wayland/portal_source.h"
+#include "platform/display/wayland/screencopy_source.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/controls.h"
+#include "platform/runtime/controls.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

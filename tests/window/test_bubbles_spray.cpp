@@ -4,7 +4,7 @@
 
 #include "support/fresh_program.h"
 
-#include "platform/colour.h"
+#include "platform/pixels/colour.h"
 
 #include <cmath>
 #include <set>

@@ -5,17 +5,17 @@
 // what the program promises: an unchanged picture, or the failure message
 // with every existing file as it was. Never a crash, never a hang.
 
-#include "support/file_faults.h"
 #include "app/forms.h"
 #include "app/startup.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/common_dialog.h"
-#include "platform/message_box.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/common_dialog.h"
+#include "platform/runtime/message_box.h"
 #include "save/form3.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
+#include "support/file_faults.h"
 
 #include <QClipboard>
 #include <QDir>

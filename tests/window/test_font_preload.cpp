@@ -3,8 +3,8 @@
 // lays captions out: the captions come out the same as once the lookup has
 // ended, and the lookup can be waited for at any time.
 
-#include "platform/controls.h"
-#include "platform/font_preload.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/font_preload.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

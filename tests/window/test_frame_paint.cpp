@@ -4,9 +4,9 @@
 // areas alone and never repaints the host; drawn, the frame shows exactly
 // what the toolkit paints of it into the host.
 
-#include "platform/event_watch.h"
-#include "platform/wayland/frame_paint.h"
-#include "platform/wayland/host_frame.h"
+#include "platform/backend/event_watch.h"
+#include "platform/host/frame_paint.h"
+#include "platform/host/host_frame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // windows repaint during it, input waits as under a modal message box, and
 // the result comes only when the work has finished.
 
-#include "platform/off_thread.h"
+#include "platform/runtime/off_thread.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -5,7 +5,7 @@
 
 #include "support/fresh_program.h"
 
-#include "platform/colour.h"
+#include "platform/pixels/colour.h"
 #include "selection/capture_screen.h"
 
 #include <QPointer>

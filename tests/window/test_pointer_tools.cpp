@@ -3,12 +3,12 @@
 
 #include "support/fresh_program.h"
 
-#include "platform/colour.h"
-#include "platform/geometry.h"
+#include "platform/pixels/colour.h"
+#include "platform/runtime/geometry.h"
 
 #include <QExposeEvent>
-#include <QWindow>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>

@@ -3,10 +3,10 @@
 // that shows it.
 
 #include "app/forms.h"
-#include "platform/controls.h"
-#include "platform/message_box.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/controls.h"
+#include "platform/runtime/message_box.h"
 #include "save/form3.h"
-#include "platform/screen_capture.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 

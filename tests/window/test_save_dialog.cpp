@@ -5,20 +5,20 @@
 #include "app/forms.h"
 #include "app/startup.h"
 #include "palette/form2.h"
-#include "platform/bmp_writer.h"
-#include "platform/common_dialog.h"
-#include "platform/geometry.h"
-#include "platform/message_box.h"
-#include "platform/rounding.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/pixels/bmp_writer.h"
+#include "platform/pixels/rounding.h"
+#include "platform/runtime/common_dialog.h"
+#include "platform/runtime/geometry.h"
+#include "platform/runtime/message_box.h"
 #include "save/form3.h"
 #include "save/form5.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
-#include <QElapsedTimer>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>

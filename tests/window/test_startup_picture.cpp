@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
 
 #include <QGuiApplication>
 #include <QImage>

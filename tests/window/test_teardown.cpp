@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
 
 #include <QApplication>
 #include <QCoreApplication>

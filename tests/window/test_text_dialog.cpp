@@ -5,7 +5,7 @@
 
 #include "support/fresh_program.h"
 
-#include "platform/geometry.h"
+#include "platform/runtime/geometry.h"
 #include "text/form4.h"
 
 #include <QKeyEvent>

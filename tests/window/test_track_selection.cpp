@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/colour.h"
-#include "platform/frame_pacing.h"
-#include "platform/screen_capture.h"
+#include "platform/backend/frame_pacing.h"
+#include "platform/display/screen_capture.h"
+#include "platform/pixels/colour.h"
 #include "save/form3.h"
 #include "selection/capture_screen.h"
 #include "selection/form1a.h"
 #include "selection/module1.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>

@@ -2,8 +2,8 @@
 #include "app/forms.h"
 #include "canvas/form1.h"
 #include "palette/form2.h"
-#include "platform/icons.h"
-#include "platform/screen_capture.h"
+#include "platform/display/screen_capture.h"
+#include "platform/runtime/icons.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// The stacking of this desktop (display/window_stacking.h), chosen here:
+// the host window's where the program runs on a Wayland compositor, the
+// arranged one elsewhere. Call once at start-up, before the first window is
+// made and the first picture of the screen is taken (the host offers its
+// own picture of the screen then); otherwise it is chosen on first use.
+void chooseWindowStacking();
+
+// Keeps a window above the others from now on ("topmost"), with or without a
+// window manager.
+void setTopmost(QWidget *window);
+// For a dialog or message box about to open: seen above the program's own
+// windows (the screen covers included) whenever it is shown, but not kept
+// above other programs' windows.
+void keepAboveOthers(QWidget *window);
+// Makes a borderless window cover the whole home screen (the primary
+// monitor, see homeScreen()), to the device pixel. Maximise and
+// full-screen requests are not relied on: nobody honours them without a
+// window manager, and a full-screen window can hide topmost ones.
+void coverScreen(QWidget *window);
+// Raises every visible topmost window, in the order they became topmost.
+void raiseTopmost();
+// Gives a window just shown the keyboard focus where nobody else will. A
+// window manager focuses new windows itself (a request of ours would race
+// with its own choice); without one, nobody does.
+void focusNewWindow(QWidget *window);
+// Shows a window (again) in front of the others and gives it the focus.
+void bringToFront(QWidget *window);
+
+// Minimises a window: it leaves the screen, with or without a window
+// manager, until restore() brings it back.
+void minimise(QWidget *window);
+// Brings a minimised window back to the screen, above the program's other
+// windows where it is topmost.
+void restore(QWidget *window);
+
+} // namespace platform
