@@ -56,10 +56,11 @@ Form1::Form1()
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette
-    // is hidden or gone, Timer2 only while "泡1" is held. Timer1 first wakes
-    // once the canvas is shown: a tick while the windows are still loading
-    // (their captures let pending events run) would bring the palette up
-    // before the desktop is frozen, and into the picture of it.
+    // is hidden or gone, Timer2 only while random bubbles ("泡1") is held.
+    // Timer1 first wakes once the canvas is shown: a tick while the windows
+    // are still loading (their captures let pending events run) would bring
+    // the palette up before the desktop is frozen, and into the picture of
+    // it.
     Timer1 = new platform::Timer(this, 1, false, [this] { Timer1_Timer(); });
     Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
     Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });

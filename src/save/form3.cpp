@@ -118,7 +118,7 @@ void Form3::endSaveTool()
 {
     hide();
     app::form1A().hide();
-    app::form2().Option1->setValue(true); // "普通"
+    app::form2().Option1->setValue(true); // plain line "普通"
 }
 
 void Form3::closeEvent(QCloseEvent *event)
