@@ -109,7 +109,8 @@ void Form1::Form_Activate()
 {
     if (!AutoRedraw()) {
         // The copy would go to the screen, which already shows these pixels:
-        // no capture is taken for it (30 ms and 33 MB at 4K).
+        // no capture is taken for it (30 ms at 4K, and a whole screen of
+        // memory).
         return;
     }
     // The desktop's device context, copied to the canvas's client origin;

@@ -324,8 +324,8 @@ private:
         // Off the screen, its place is drawn anew from the layers below.
         if (wasShown)
             redrawLayers(host_, QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
-        // A hidden surface holds no screen's worth of pixels (33 MB at 4K
-        // each): new buffers are made when it is shown again.
+        // A hidden surface holds no screen's worth of pixels: new buffers
+        // are made when it is shown again.
         buffers_.clear();
         wl_display_flush(layerGlobals()->display);
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
