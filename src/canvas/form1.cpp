@@ -56,10 +56,11 @@ Form1::Form1()
 
     // Timer1 and Timer2 tick every millisecond in principle. A tick that
     // cannot change anything is not run: Timer1 wakes only while the palette
-    // is hidden or gone, Timer2 only while "泡1" is held. Timer1 first wakes
-    // once the canvas is shown: a tick while the windows are still loading
-    // (their captures let pending events run) would bring the palette up
-    // before the desktop is frozen, and into the picture of it.
+    // is hidden or gone, Timer2 only while random bubbles ("泡1") is held.
+    // Timer1 first wakes once the canvas is shown: a tick while the windows
+    // are still loading (their captures let pending events run) would bring
+    // the palette up before the desktop is frozen, and into the picture of
+    // it.
     Timer1 = new platform::Timer(this, 1, false, [this] { Timer1_Timer(); });
     Timer2 = new platform::Timer(this, 1, false, [this] { Timer2_Timer(); });
     Timer3 = new platform::Timer(this, 1, false, [this] { Timer3_Timer(); });
@@ -108,7 +109,8 @@ void Form1::Form_Activate()
 {
     if (!AutoRedraw()) {
         // The copy would go to the screen, which already shows these pixels:
-        // no capture is taken for it (30 ms and 33 MB at 4K).
+        // no capture is taken for it (30 ms at 4K, and a whole screen of
+        // memory).
         return;
     }
     // The desktop's device context, copied to the canvas's client origin;

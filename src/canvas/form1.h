@@ -28,10 +28,10 @@ public:
 
     // Controls.
     platform::Label *Label1;       // the floating text label
-    platform::PictureBox *Picture1; // the eraser image
+    platform::PictureBox *Picture1; // the eraser image ("消しゴム", Option4)
     platform::Timer *Timer1;       // keeps the palette visible
-    platform::Timer *Timer2;       // swatch and the first bubble tool
-    platform::Timer *Timer3;       // spray dots while a spray stroke is held
+    platform::Timer *Timer2;       // swatch and random bubbles ("泡1", Option7)
+    platform::Timer *Timer3;       // spray ("スプレー", Option5) dots while a stroke is held
 
     // Window variables, in their declared order. Positions are 32-bit so
     // that screens wider than 2184 pixels (32767 twips) cannot overflow them.
@@ -56,15 +56,26 @@ public:
     // Handlers.
     void Form_Activate();
     void Form_DblClick();
+    // The pointer tools (form1_mouse.cpp), by the palette's option buttons
+    // (Form2::OptionN) they read.
+    // Press: text tool (Option14) moves the text label, eyedropper
+    // (Option12) picks, eraser (Option4) shows its image, bubbles at the
+    // pointer (Option10), dashed line (Option2), spray (Option5) starts.
     void Form_MouseDown(int button, int shift, float x, float y);
+    // Move: plain line (Option1), gradient line (Option11), multicolour line
+    // (Option8), eraser (Option4) moves its image, bubbles at the pointer
+    // (Option10), dashed line (Option2), dotted line (Option3), spray
+    // (Option5) follows; the eyedropper's live pick.
     void Form_MouseMove(int button, int shift, float x, float y);
+    // Release: straight line (Option6), rectangle (Option9), eyedropper
+    // (Option12) selects the plain line again; the eraser image hides.
     void Form_MouseUp(int button, int shift, float x, float y);
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
 
-    // Timer2 runs only while its tick can draw: "泡1" selected with one
-    // button held. Called whenever the tool or PressCount changes.
+    // Timer2 runs only while its tick can draw: random bubbles ("泡1") selected
+    // with one button held. Called whenever the tool or PressCount changes.
     void updateTimer2();
     void wakeTimer2WhenBubblesHeld(Form2 &palette);
 

@@ -9,11 +9,15 @@
 // The bubble and spray timers.
 //
 // Timer2 is meant to tick every millisecond for the whole run. Its ticks do
-// three things: keep the swatch on the pen colour, scatter "泡1" bubbles while
-// that tool is held, and draw a fresh bubble centre and radius. The swatch
-// follows the pen colour as it changes (showPenColour), the radius is drawn
-// afresh where "泡2" uses it (newBubble), so the timer itself runs only while
-// "泡1" is held with one button, and the program sleeps otherwise.
+// three things: keep the swatch on the pen colour, scatter random bubbles
+// ("泡1", Option7) while that tool is held, and draw a fresh bubble centre and
+// radius. The swatch follows the pen colour as it changes (showPenColour),
+// the radius is drawn afresh where the bubbles at the pointer ("泡2",
+// Option10) use it (newBubble), so the timer itself runs only while "泡1" is
+// held with one button, and the program sleeps otherwise.
+//
+// Timer3 drops the spray ("スプレー", Option5) dots while a spray stroke is
+// held.
 
 using platform::floorToInt;
 using platform::Random;
@@ -22,7 +26,7 @@ void Form1::Timer2_Timer()
 {
     Form2 &palette = app::form2();
     palette.Picture1->setBackColor(ForeColor());
-    const bool bubbles = palette.Option7->Value(); // "泡1"
+    const bool bubbles = palette.Option7->Value(); // random bubbles "泡1"
     if (bubbles && PressCount == 2)
         setFillStyle(FillSolid);
     newBubble();
@@ -55,12 +59,13 @@ void Form1::newBubble()
 void Form1::updateTimer2()
 {
     const bool held = PressCount == 1 || PressCount == 2;
-    Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value()); // "泡1"
+    // Random bubbles "泡1".
+    Timer2->setEnabled(held && app::form2Exists() && app::form2().Option7->Value());
 }
 
-// Timer2 runs only while "泡1" is held with one button: checked again when a
-// button goes down or up (the mouse handlers) and, from here on, whenever
-// that tool on this palette is chosen or left.
+// Timer2 runs only while the random bubbles tool "泡1" is held with one
+// button: checked again when a button goes down or up (the mouse handlers)
+// and, from here on, whenever that tool on this palette is chosen or left.
 void Form1::wakeTimer2WhenBubblesHeld(Form2 &palette)
 {
     connect(palette.Option7, &QAbstractButton::toggled, this, &Form1::updateTimer2,

@@ -56,21 +56,21 @@ Form2::Form2()
 
 void Form2::buildControls()
 {
-    Option14 = option(this, "文字", 5805, 15, 465, 255, 0x0080C0FFu);
-    Option13 = option(this, "保存", 5745, 300, 465, 255, 0x00FFC0C0u);
-    Option12 = option(this, "スポイト", 5145, 15, 675, 255, 0x00C0FFFFu);
-    Option8 = option(this, "多色線", 5025, 300, 735, 255, 0x00C0E0FFu);
-    Option10 = option(this, "泡2", 4725, 15, 435, 255, 0x00FFFFC0u);
-    Option7 = option(this, "泡1", 4350, 15, 390, 255, 0x00C0C0FFu);
-    Option11 = option(this, "グラデーション", 4065, 300, 960, 240, 0x00FF8080u);
+    Option14 = option(this, "文字", 5805, 15, 465, 255, 0x0080C0FFu); // text tool
+    Option13 = option(this, "保存", 5745, 300, 465, 255, 0x00FFC0C0u); // save tool
+    Option12 = option(this, "スポイト", 5145, 15, 675, 255, 0x00C0FFFFu); // eyedropper
+    Option8 = option(this, "多色線", 5025, 300, 735, 255, 0x00C0E0FFu); // multicolour line
+    Option10 = option(this, "泡2", 4725, 15, 435, 255, 0x00FFFFC0u); // bubbles at the pointer
+    Option7 = option(this, "泡1", 4350, 15, 390, 255, 0x00C0C0FFu); // random bubbles
+    Option11 = option(this, "グラデーション", 4065, 300, 960, 240, 0x00FF8080u); // gradient line
     Option11->setFont(platform::captionFont(6));
-    Option4 = option(this, "消しゴム", 3615, 15, 750, 255, 0x00FFFFFFu);
-    Option5 = option(this, "スプレー", 3345, 300, 735, 240, 0x0080FFFFu);
-    Option9 = option(this, "四角形", 2700, 300, 660, 240, 0x00C0FFC0u);
-    Option3 = option(this, "点線", 3165, 15, 465, 255, 0x00FFC0FFu);
-    Option2 = option(this, "鎖線", 2715, 15, 465, 255, 0x00FFC0C0u);
-    Option1 = option(this, "普通", 2265, 15, 465, 255, 0x00C0FFC0u);
-    Option6 = option(this, "直線", 2265, 300, 450, 240, 0x0080C0FFu);
+    Option4 = option(this, "消しゴム", 3615, 15, 750, 255, 0x00FFFFFFu); // eraser
+    Option5 = option(this, "スプレー", 3345, 300, 735, 240, 0x0080FFFFu); // spray
+    Option9 = option(this, "四角形", 2700, 300, 660, 240, 0x00C0FFC0u); // rectangle
+    Option3 = option(this, "点線", 3165, 15, 465, 255, 0x00FFC0FFu); // dotted line
+    Option2 = option(this, "鎖線", 2715, 15, 465, 255, 0x00FFC0C0u); // dashed line
+    Option1 = option(this, "普通", 2265, 15, 465, 255, 0x00C0FFC0u); // plain line
+    Option6 = option(this, "直線", 2265, 300, 450, 240, 0x0080C0FFu); // straight line
     Option6->setForeColor(0x00000000u);
 
     Picture1 = new platform::PictureBox(this);
@@ -134,7 +134,7 @@ void Form2::Load()
     LineWidth = std::int16_t(HScroll1->Value());
     app::form1().setDrawWidth(LineWidth);
     Label2->setCaption(QString::number(LineWidth));
-    Option1->setValue(true); // "普通"
+    Option1->setValue(true); // plain line "普通"
     Command4->setVisible(true);
     platform::Random::seedFromClock();
     Command1->setBackColor(0x00C0C0FFu);

@@ -20,7 +20,7 @@ void Form2::Option13_Click()
         platform::MsgBox(QStringLiteral("画面を取り込めませんでした。"), platform::MsgIcon::Critical);
         return;
     }
-    if (Option13->Value()) { // "保存"
+    if (Option13->Value()) { // save tool "保存"
         // Shown without taking the focus: a window manager stacks a focused
         // screen-sized window above every other, the palette included.
         selection.show();

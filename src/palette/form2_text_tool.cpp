@@ -9,7 +9,7 @@
 // modal. The first show creates the dialog; later ones show it again.
 void Form2::Option14_Click()
 {
-    if (!Option14->Value()) // "文字"
+    if (!Option14->Value()) // text tool "文字"
         return;
     platform::bringToFront(&app::form4());
 }

@@ -14,26 +14,26 @@
 
 void Form2::Option1_Click()
 {
-    if (Option1->Value()) // "普通"
+    if (Option1->Value()) // plain line "普通"
         app::form1().setDrawStyle(Form1::DrawSolid);
 }
 
 void Form2::Option2_Click()
 {
-    if (Option2->Value()) // "鎖線"
+    if (Option2->Value()) // dashed line "鎖線"
         app::form1().setDrawStyle(Form1::DrawDash);
 }
 
 void Form2::Option3_Click()
 {
-    if (Option3->Value()) // "点線"
+    if (Option3->Value()) // dotted line "点線"
         app::form1().setDrawStyle(Form1::DrawDot);
 }
 
 void Form2::Option7_Click()
 {
     // A small circle in the canvas's top-left corner, in the pen colour.
-    if (Option7->Value()) // "泡1"
+    if (Option7->Value()) // random bubbles "泡1"
         app::form1().Circle(50, 50, 50);
 }
 
@@ -50,9 +50,9 @@ void Form2::HScroll1_Change()
         // Dashes and dots show only at width 1.
         Option1->setEnabled(true);
         Option2->setEnabled(false);
-        Option2->setValue(false); // "鎖線"
+        Option2->setValue(false); // dashed line "鎖線"
         Option3->setEnabled(false);
-        Option3->setValue(false); // "点線"
+        Option3->setValue(false); // dotted line "点線"
     }
 }
 
@@ -77,7 +77,7 @@ void Form2::Command4_Click()
 
 void Form2::Timer1_Timer()
 {
-    if (!Option13->Value()) // "保存"
+    if (!Option13->Value()) // save tool "保存"
         app::form1A().setVisible(false);
     updateTimer1();
 }
@@ -88,7 +88,7 @@ void Form2::Timer1_Timer()
 // the save tool, starts it, and its first tick hides the window.
 void Form2::updateTimer1()
 {
-    const bool strayWindow = app::form1A().isVisible() && !Option13->Value(); // "保存"
+    const bool strayWindow = app::form1A().isVisible() && !Option13->Value(); // save tool "保存"
     Timer1->setEnabled(strayWindow);
 }
 

@@ -64,18 +64,16 @@ void Form3::Load()
     CommonDialog1->Filter = QStringLiteral("bmp(*.bmp)|*.bmp|");
 }
 
-// 参照: whatever fails on the way is skipped; the path box takes the
-// chooser's file name, which a cancel leaves as it was.
+// 参照: a chooser that fails (a replaced one may throw) is skipped like a
+// cancel; the path box then takes the chooser's file name, which a cancel or
+// a failure leaves as it was.
 void Form3::Command1_Click()
 {
     try {
         CommonDialog1->ShowSave();
     } catch (...) {
     }
-    try {
-        Text1->setText(CommonDialog1->FileName);
-    } catch (...) {
-    }
+    Text1->setText(CommonDialog1->FileName);
 }
 
 // 保存: any failure leaves both windows open and the file system as it was.
@@ -118,7 +116,7 @@ void Form3::endSaveTool()
 {
     hide();
     app::form1A().hide();
-    app::form2().Option1->setValue(true); // "普通"
+    app::form2().Option1->setValue(true); // plain line "普通"
 }
 
 void Form3::closeEvent(QCloseEvent *event)

@@ -84,6 +84,6 @@ void Form4::Command2_Click()
 
 void Form4::Command1_Click()
 {
-    app::form2().Option1->setValue(true); // "普通"
+    app::form2().Option1->setValue(true); // plain line "普通"
     hide();
 }

@@ -32,17 +32,17 @@ namespace {
 
 constexpr double kDefaultRate = 60;
 constexpr double kHighestRate = 240;
-// The pacer is found by name: it is a plain class, without meta-object.
-const QString kName = QStringLiteral("platform.framePacer");
 
+// A window's pacer: its child, found by its type.
 class FramePacer : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit FramePacer(QWidget *window)
         : QObject(window)
         , window_(window)
     {
-        setObjectName(kName);
         frameEnd_.setSingleShot(true);
         frameEnd_.setTimerType(Qt::PreciseTimer);
         connect(&frameEnd_, &QTimer::timeout, this, [this] { present(); });
@@ -101,20 +101,24 @@ private:
     bool presenting_ = false;
 };
 
+FramePacer *pacerOf(const QWidget *window)
+{
+    return window ? window->findChild<FramePacer *>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
 } // namespace
 
 void presentAtDisplayRate(QWidget *window)
 {
-    if (!window || window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+    if (!window || pacerOf(window))
         return;
     new FramePacer(window);
 }
 
 bool deferToFrameEnd(QWidget *window, QObject *context, std::function<void()> work)
 {
-    auto *pacer = window ? static_cast<FramePacer *>(
-                      window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
-                         : nullptr;
+    FramePacer *pacer = pacerOf(window);
     return pacer && pacer->defer(context, std::move(work));
 }
 
@@ -145,3 +149,5 @@ std::chrono::microseconds frameInterval(const QWidget *window)
 }
 
 } // namespace platform
+
+#include "frame_pacing.moc"

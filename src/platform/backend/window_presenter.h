@@ -10,8 +10,8 @@ namespace platform {
 
 // Puts pictures straight into a window on the screen. The toolkit paints a
 // window into a buffer of its own and copies that to the screen: for a
-// window that covers a 4K screen the buffer is 33 MB, a second copy of the
-// picture it shows. Where the display server can read the picture itself
+// window that covers the screen the buffer is a second whole-screen copy of
+// the picture it shows. Where the display server can read the picture itself
 // (an X server reading the shared memory a screen capture lives in), the
 // buffer is not needed.
 class WindowPresenter

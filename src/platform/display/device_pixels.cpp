@@ -93,7 +93,7 @@ int devicePenWidth(int logicalWidth, double scale)
 
 double twipsPerDevicePixel(double logicalDpi, double scale)
 {
-    return 1440.0 / (logicalDpi * scale);
+    return kTwipsPerInch / (logicalDpi * scale);
 }
 
 int twipsToDevicePixels(double twips, double logicalDpi, double scale)

@@ -61,7 +61,11 @@ float pointerValue(double position);
 // one device pixel, so a line never vanishes at a scale below 1.
 int devicePenWidth(int logicalWidth, double scale);
 
-// Twips (1440 per logical inch) per device pixel: 15 at 96 dpi, 7.5 at 200 %.
+// The design unit of every window and control: a twip is 1/20 of a point.
+inline constexpr double kTwipsPerInch = 1440;
+
+// Twips (kTwipsPerInch per logical inch) per device pixel: 15 at 96 dpi, 7.5
+// at 200 %.
 double twipsPerDevicePixel(double logicalDpi, double scale);
 
 // A design size in twips as whole device pixels, rounded half to even.

@@ -28,12 +28,6 @@ namespace platform::host {
 
 namespace {
 
-const char *const kLayerName = "platform.coverLayer";
-
-} // namespace
-
-namespace {
-
 // Every layer alive, to find the ones a layer above hides.
 std::vector<CoverLayer *> &allLayers()
 {
@@ -47,8 +41,11 @@ quint64 nextPlacement = 0;
 
 } // namespace
 
+// A surface's layer: its child, found by its type.
 class CoverLayer : public QObject
 {
+    Q_OBJECT
+
 public:
     CoverLayer(Surface *surface, QWidget *host)
         : QObject(surface)
@@ -56,7 +53,6 @@ public:
         , host_(host)
         , pacer_(host, [this] { present(); })
     {
-        setObjectName(QLatin1String(kLayerName));
         onEvents(surface, {QEvent::Show, QEvent::Hide}, this, [this](QEvent *e) {
             if (e->type() == QEvent::Show)
                 changed(QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
@@ -324,8 +320,8 @@ private:
         // Off the screen, its place is drawn anew from the layers below.
         if (wasShown)
             redrawLayers(host_, QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
-        // A hidden surface holds no screen's worth of pixels (33 MB at 4K
-        // each): new buffers are made when it is shown again.
+        // A hidden surface holds no screen's worth of pixels: new buffers
+        // are made when it is shown again.
         buffers_.clear();
         wl_display_flush(layerGlobals()->display);
         damage_ = QRegion(QRect(QPoint(0, 0), surface_->deviceSize()));
@@ -364,13 +360,10 @@ private:
 
 namespace {
 
-// The layer is found by name: it is a plain class, without meta-object.
 CoverLayer *layerOf(Surface *surface)
 {
-    QObject *found = surface ? surface->findChild<QObject *>(QLatin1String(kLayerName),
-                                                            Qt::FindDirectChildrenOnly)
-                             : nullptr;
-    return static_cast<CoverLayer *>(found);
+    return surface ? surface->findChild<CoverLayer *>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
 }
 
 } // namespace
@@ -417,3 +410,5 @@ void drawLayerChildren(Surface *surface, QImage &target)
 }
 
 } // namespace platform::host
+
+#include "cover_layer.moc"

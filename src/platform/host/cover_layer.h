@@ -21,9 +21,9 @@ namespace platform::host {
 // Why: Qt 6.4 paints a window into the buffer the compositor gave back
 // last, and when the compositor still holds the one just shown (sway's
 // software renderer keeps it until the next arrives) it first copies the
-// whole previous buffer into the other one, 33 MB at 4K for every frame of
-// a drag. Here only what changed since a buffer was last shown is copied
-// into it.
+// whole previous buffer, a whole screen of pixels, into the other one for
+// every frame of a drag. Here only what changed since a buffer was last shown
+// is copied into it.
 class CoverLayer;
 
 // Starts showing `surface` on a layer while it is shown in the host whose

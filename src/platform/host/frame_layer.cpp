@@ -18,12 +18,6 @@ namespace platform::host {
 
 namespace {
 
-const char *const kLayerName = "platform.frameLayer";
-
-} // namespace
-
-namespace {
-
 // The layers' sub-surfaces, bottom up, as last stacked.
 std::vector<wl_subsurface *> &applied()
 {
@@ -37,17 +31,15 @@ class FrameLayer;
 
 namespace {
 
-// The layer is found by name: it is a plain class, without meta-object.
-FrameLayer *layerOf(QObject *frame)
-{
-    return reinterpret_cast<FrameLayer *>(
-        frame->findChild<QObject *>(QLatin1String(kLayerName), Qt::FindDirectChildrenOnly));
-}
+FrameLayer *layerOf(QObject *frame);
 
 } // namespace
 
+// A frame's layer: its child, found by its type.
 class FrameLayer : public QObject
 {
+    Q_OBJECT
+
 public:
     FrameLayer(QWidget *frame, QWidget *host, int scale)
         : QObject(frame)
@@ -56,7 +48,6 @@ public:
         , scale_(scale)
         , pacer_(host, [this] { present(); })
     {
-        setObjectName(QLatin1String(kLayerName));
         paint_ = new FramePaint(frame, scale, [this](const QRegion &device) { changed(device); });
         onEvents(frame,
                  {QEvent::Show, QEvent::Hide, QEvent::Move, QEvent::Resize, QEvent::ZOrderChange},
@@ -220,6 +211,15 @@ private:
     LayerPacer pacer_;
 };
 
+namespace {
+
+FrameLayer *layerOf(QObject *frame)
+{
+    return frame->findChild<FrameLayer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
 bool showFrameOnLayer(QWidget *frame, QWidget *host)
 {
     if (!frame || !host || !layerGlobals())
@@ -234,3 +234,5 @@ bool showFrameOnLayer(QWidget *frame, QWidget *host)
 }
 
 } // namespace platform::host
+
+#include "frame_layer.moc"

@@ -14,9 +14,9 @@ namespace platform::host {
 //
 // Why: what a control inside the host repaints (a caret blinking twice a
 // second) would otherwise repaint the host's buffer, and the toolkit copies
-// the whole of it first while the compositor holds the last one (33 MB at
-// 4K for every blink on sway). Here only the control's area is drawn.
-// The layers stack as the toolkit stacks their frames.
+// the whole of it first while the compositor holds the last one (a whole
+// screen of pixels for every blink on sway). Here only the control's area is
+// drawn. The layers stack as the toolkit stacks their frames.
 bool showFrameOnLayer(QWidget *frame, QWidget *host);
 
 } // namespace platform::host

@@ -21,8 +21,9 @@ namespace platform::host {
 // Why: a caret blinking in a text box of the save dialog would otherwise
 // repaint the host twice a second, and while the compositor still holds the
 // host's last buffer (sway's software renderer does) the toolkit first
-// copies the whole of it, 33 MB at 4K, into the one it paints next. Drawn
-// into the frame's own small buffers, a blink costs the text box's area.
+// copies the whole of it, a whole screen of pixels, into the one it paints
+// next. Drawn into the frame's own small buffers, a blink costs the text
+// box's area.
 //
 // The controls still take their input in the host as before; only their
 // painting goes elsewhere.

@@ -19,18 +19,17 @@ namespace platform::host {
 
 namespace {
 
-const char *const kFrontName = "platform.fullScreenFront";
-
-// The request of one show of the window: a child of the window, gone when
-// the window hides.
+// The request of one show of the window: a child of the window, found by its
+// type, gone when the window hides.
 class FrontRequest : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit FrontRequest(QWidget *window)
         : QObject(window)
         , window_(window)
     {
-        setObjectName(QLatin1String(kFrontName));
         onEvents(window, {QEvent::Hide}, this, [this](QEvent *) { deleteLater(); });
         QWindow *handle = window->windowHandle();
         // The compositor's answer reaches the window as a spontaneous state
@@ -57,9 +56,11 @@ void comeToFront(QWidget *window)
     QWindow *handle = window ? window->windowHandle() : nullptr;
     if (!handle || !window->isVisible() || !(handle->windowStates() & Qt::WindowFullScreen))
         return;
-    if (window->findChild<QObject *>(QLatin1String(kFrontName), Qt::FindDirectChildrenOnly))
+    if (window->findChild<FrontRequest *>(QString(), Qt::FindDirectChildrenOnly))
         return; // asked already since it was shown
     new FrontRequest(window);
 }
 
 } // namespace platform::host
+
+#include "full_screen_front.moc"

@@ -25,13 +25,13 @@ namespace platform::host {
 // Why: drawn by the toolkit, a child lies in the host window's buffer, and
 // every move of it repaints that buffer and sends it to the compositor;
 // while the compositor still holds the last one (sway's software renderer
-// does), the toolkit first copies the whole of it, 33 MB at 4K, at every
-// frame of a drag. Drawn here, a move changes two small rectangles of the
-// layer's next frame, the place left and the place taken, in the very frame
-// that shows the surface's picture restored where the child was. (A
-// sub-surface of its own would be moved by the compositor, but the move
-// would take effect with the layer's next frame all the same, and it would
-// need buffers and a place among the layers of its own.)
+// does), the toolkit first copies the whole of it, a whole screen of pixels,
+// at every frame of a drag. Drawn here, a move changes two small rectangles
+// of the layer's next frame, the place left and the place taken, in the very
+// frame that shows the surface's picture restored where the child was. (A
+// sub-surface of its own would be moved by the compositor, but the move would
+// take effect with the layer's next frame all the same, and it would need
+// buffers and a place among the layers of its own.)
 //
 // The surface and its children then paint on the screen as far as the
 // toolkit knows: what it would repaint of them comes to them, never to the

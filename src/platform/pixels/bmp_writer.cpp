@@ -27,7 +27,9 @@ constexpr int kNameAttempts = 100;
 // The BMP rows are our own rather than Qt's BMP writer: for a 4K picture
 // Qt's writer takes about 33 ms against 10 ms for these, and made the whole
 // save (fsync included) 1.7 times slower.
-constexpr int kHeaderBytes = 14 + 40;
+constexpr int kFileHeaderBytes = 14;
+constexpr int kInfoHeaderBytes = 40;
+constexpr int kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 
 qint64 rowBytes(const QImage &image)
 {
@@ -58,7 +60,7 @@ bool makeHeader(const QImage &image, uchar *h)
     h[1] = 'M';
     put32(h + 2, quint32(pixels + kHeaderBytes));
     put32(h + 10, kHeaderBytes);
-    put32(h + 14, 40);
+    put32(h + kFileHeaderBytes, kInfoHeaderBytes);
     put32(h + 18, quint32(image.width()));
     put32(h + 22, quint32(image.height())); // positive: the last row comes first
     put16(h + 26, 1);

@@ -8,15 +8,15 @@ namespace platform {
 
 Colour resolveColour(Colour c)
 {
-    if ((c & 0x80000000u) == 0)
+    if ((c & kSystemColour) == 0)
         return c & 0x00FFFFFFu;
     const QPalette palette = QGuiApplication::palette();
-    switch (c & 0xFFu) {
-    case 5: // window background
+    switch (kSystemColour | (c & 0xFFu)) {
+    case kSystemWindowBackground:
         return fromQColor(palette.color(QPalette::Base));
-    case 8: // window text
+    case kSystemWindowText:
         return fromQColor(palette.color(QPalette::Text));
-    case 15: // button face
+    case kSystemButtonFace:
         return fromQColor(palette.color(QPalette::Button));
     default:
         return fromQColor(palette.color(QPalette::Window));

@@ -7,11 +7,14 @@
 namespace platform {
 
 // A colour as the windows store it: 0x00BBGGRR, red in the low byte.
-// Values with the top bit set (0x800000nn) name a system colour.
+// Values with the top bit set (0x800000nn) name a system colour, by its
+// number in the low byte.
 using Colour = std::uint32_t;
 
+inline constexpr Colour kSystemColour = 0x80000000u; // the top bit
 inline constexpr Colour kSystemWindowBackground = 0x80000005u;
 inline constexpr Colour kSystemWindowText = 0x80000008u;
+inline constexpr Colour kSystemButtonFace = 0x8000000Fu;
 
 // RGB(r, g, b): channels above 255 count as 255. Channels below 0 count as 0,
 // so a pointer left of or above the canvas still gives a valid colour.

@@ -8,13 +8,15 @@
 namespace platform {
 
 // Pictures of the screen whose pixels live in a memory file of their own and
-// are never written again once taken (frozen). A full-screen picture is
-// shared by several holders (the canvas's persistent image, its screen
-// layer, the selection window's pictures); the first write to a shared
-// QImage copies all of it, 33 MB at 4K, though a stroke changes a few
-// pages. A writable copy of a frozen picture is instead a private mapping
-// of the same file: it costs nothing until written, and then the system
-// copies each 4 KiB page on its first write, that page only.
+// are never written again once taken (frozen). A full-screen picture, like
+// every buffer of the whole screen the program or the toolkit keeps, is
+// 33 MB at 4K (3840 x 2160 pixels of 4 bytes). It is shared by several
+// holders (the canvas's persistent image, its screen layer, the selection
+// window's pictures); the first write to a shared QImage copies all of it,
+// though a stroke changes a few pages. A writable copy of a frozen picture is
+// instead a private mapping of the same file: it costs nothing until written,
+// and then the system copies each 4 KiB page on its first write, that page
+// only.
 
 // Memory for one picture: a file in memory, mapped shared for writing until
 // the pixels are complete and frozen.

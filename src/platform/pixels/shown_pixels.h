@@ -12,7 +12,7 @@ namespace platform {
 // reported lost since. Asked to show the same pixels again, the window needs
 // only what it lacks: a window the toolkit maps is reported exposed twice,
 // once for the map and once for the server's own exposure, and a screen-wide
-// picture put twice costs the server twice its 33 MB at 4K.
+// picture put twice costs the server a whole screen of pixels twice.
 //
 // A picture's pixels are known unchanged while its cache key is: every write
 // to an image detaches it first, and that gives it a new key.

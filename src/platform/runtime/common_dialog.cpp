@@ -57,7 +57,7 @@ std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &i
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     CommonDialog::FontChoice choice{dialog.selectedFont(), initial.colour};
-    if (flags & 256) {
+    if (flags & CommonDialog::kFontEffects) {
         QColorDialog colours(toQColor(initial.colour), owner);
         colours.setOption(QColorDialog::DontUseNativeDialog);
         keepAboveOthers(&colours);

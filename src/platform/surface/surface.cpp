@@ -51,7 +51,7 @@ double screenTwipsPerPixel()
             dpi = s->logicalDotsPerInchX();
         if (!(dpi > 1))
             dpi = 96;
-        tpp = 1440.0 / dpi;
+        tpp = kTwipsPerInch / dpi;
     }
     return tpp;
 }

@@ -16,7 +16,7 @@ namespace platform::x11 {
 // (the Damage extension, and regions of XFixes 2 to read it with).
 bool serverCanWatch(Display *dpy);
 
-// A picture of a 4K screen is 33 MB, and taking one costs tens of
+// A picture of the screen is large, and taking one costs tens of
 // milliseconds. The server knows what has been drawn on the screen since a
 // picture was taken (the Damage extension on the root window sees drawing in
 // every window); when nothing has, the next picture would be the same pixels,
