@@ -66,14 +66,17 @@ def room_of(path):
     return best
 
 
-def problem(source_room, target, quoted):
-    """Why including `target` from `source_room` breaks a rule, or None."""
+def problem(path, source_room, target, quoted):
+    """Why including `target` from `path` in `source_room` breaks a rule, or
+    None."""
     folder, rank = source_room
     if not quoted:
         for pattern, owners in SYSTEM_HEADERS:
             if pattern.match(target) and folder not in owners:
                 return "system header of " + " and ".join(sorted(owners))
         return None
+    if target == pathlib.PurePosixPath(path).stem + ".moc":
+        return None  # the toolkit's code for this file's own classes
     if GENERATED.match(target):
         return None if folder in SYSTEMS else "generated protocol header outside its system"
     target_room = room_of(target)
@@ -108,7 +111,7 @@ def check(src):
             if not match:
                 continue
             quoted, target = match.group(1) == '"', match.group(2)
-            why = problem(source_room, target, quoted)
+            why = problem(path, source_room, target, quoted)
             if why:
                 problems.append(f"{path}:{number}: {line.strip()}: {why}")
     return problems
