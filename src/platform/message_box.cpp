@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/message_box.h"
 
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_stack.h"
 
 #include <QApplication>
@@ -25,7 +27,10 @@ void MsgBox(const QString &text, MsgIcon icon)
     QMessageBox box(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QStringLiteral(" "), text, QMessageBox::Ok);
     keepAboveOthers(&box);
-    box.exec();
+    if (onWayland())
+        host::execModal(&box);
+    else
+        box.exec();
 }
 
 void setMessageBoxHandler(std::function<void(const QString &, MsgIcon)> h)

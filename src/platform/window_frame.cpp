@@ -2,6 +2,8 @@
 #include "platform/window_frame.h"
 
 #include "platform/event_watch.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
 
 #include <QWidget>
@@ -12,6 +14,12 @@ void requestWindowFrame(QWidget *window, WindowFrame frame)
 {
     if (!window)
         return;
+    // Inside the host there is no window manager: the host frames the
+    // window itself.
+    if (onWayland()) {
+        host::requestFrame(window, frame);
+        return;
+    }
     // The show event comes after the native window exists and before it is
     // mapped, which is when a window manager reads the request. The toolkit
     // writes its own request when it creates the native window or its flags
