@@ -6,7 +6,8 @@ class QWidget;
 namespace platform {
 
 // Frames that the toolkit's window flags cannot ask for: a window manager
-// that honours the request (openbox does) gives the window exactly this.
+// that honours the request (openbox does) gives the window exactly this, and
+// so does the program's own frame for a window inside its Wayland host.
 enum class WindowFrame {
     // Title, sizable border and the usual buttons, but the window cannot be
     // moved: it stays where the program put it.

@@ -49,6 +49,7 @@ CUT = ((640, 380), (990, 580))            # the rectangle dragged out
 STRIP = 20                                # the host's title strip (Wayland)
 WHITE = (255, 255, 255)
 SPOT = (1000, 700)                        # a place on the canvas, clear of every window
+CARET = (DIALOG[0] + 3, DIALOG[1] + 14, DIALOG[0] + 278, DIALOG[1] + 34)  # in the path box
 # How long a window is watched for something that must not happen.
 WATCH_S = 1.0
 
@@ -93,6 +94,15 @@ class Desktop:
             time.sleep(0.02)
         self.s.release(rx, ry)
         wait_until(self.dialog_shown, 10, "the save dialog")
+
+    def settled(self):
+        """The screen once it stays as it is (but for the caret blinking in
+        the path box): the picture."""
+        def same_twice():
+            first = self.s.screenshot()
+            time.sleep(0.2)
+            return first if same_outside(self.s.screenshot(), first, [CARET]) is None else None
+        return wait_until(same_twice, 10, "the screen to settle")
 
     def dialog_shown(self):
         """Whether the save dialog shows over the picture that was frozen."""
@@ -208,8 +218,8 @@ class WindowBehaviour(unittest.TestCase):
         time.sleep(0.5)  # the keys come through another client than the pointer
         self.show_box(d)
         self.assertTrue(os.path.exists(path))
+        # The save dialog closes once the box has gone.
         d.s.key("Return")
-        wait_until(lambda: not d.box_shown(), 10, "the message box to go")
         wait_until(lambda: not d.dialog_shown(), 10, "the save dialog to close")
         self.assertTrue(d.program.running())
 
@@ -228,15 +238,13 @@ class WindowBehaviour(unittest.TestCase):
     def unmovable_dialog(self, d):
         d.start()
         d.open_save_dialog()
-        before = d.s.screenshot()
+        before = d.settled()
         x, y = d.dialog_title()
         d.s.drag([(x + 20 * i, y + 20 * i) for i in range(6)], step_delay=0.05)
         time.sleep(WATCH_S)
         # Where it was, exactly as it was, and nowhere else (but for the
         # caret blinking in its path box).
-        caret = box(DIALOG[0] + 3, DIALOG[1] + 14, 275, 20)
-        self.assertIsNone(same_outside(d.s.screenshot(), before,
-                                       [box(*PALETTE, margin=STRIP), caret]),
+        self.assertIsNone(same_outside(d.s.screenshot(), before, [CARET]),
                           "the save dialog moved")
 
     def test_the_palette_title_bar_keeps_the_palette(self):
@@ -266,7 +274,7 @@ class WindowBehaviour(unittest.TestCase):
     def preview_top_edge(self, d):
         d.start()
         d.open_save_dialog()
-        before = d.s.screenshot()
+        before = d.settled()
         d.click_dialog(COMMAND4)
         inside = (PREVIEW[0] + 20, PREVIEW[1] + 20, PREVIEW[0] + 300, PREVIEW[1] + 150)
         wait_until(lambda: differences(d.s.screenshot(), before, inside), 10, "the preview")

@@ -195,12 +195,14 @@ void forwardKeysOfHost()
                     "_tv_host_keys");
 }
 
-// A compositor does not focus a new window over a full-screen one by itself
-// (sway), and it ignores a request for the focus that comes before the
-// window is on the screen (before its first picture reached it). So the
+// A compositor may not focus a new window over a full-screen one by itself
+// (sway does not), and it ignores a request for the focus that comes before
+// the window is on the screen (before its first picture reached it). So the
 // dialog asks once its first paint went out: the toolkit hands the picture
 // to the compositor in the same pass as the paint, and the request follows
-// it on the same connection.
+// it on the same connection. Where the compositor only marks the dialog as
+// wanting attention (sway, unless told otherwise), the host passes its keys
+// on (see forwardKey).
 void activateOnceDrawn(QWidget *window)
 {
     auto pending = std::make_shared<bool>(true);
