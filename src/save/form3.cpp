@@ -3,7 +3,6 @@
 
 #include "app/forms.h"
 #include "palette/form2.h"
-#include "platform/display/window_frame.h"
 #include "platform/pixels/bmp_writer.h"
 #include "platform/runtime/geometry.h"
 #include "platform/runtime/message_box.h"

@@ -3,7 +3,6 @@
 
 #include "app/forms.h"
 #include "platform/backend/event_watch.h"
-#include "platform/display/window_frame.h"
 #include "platform/runtime/geometry.h"
 #include "platform/runtime/window_stack.h"
 

@@ -185,17 +185,14 @@ def run_save(test, s, path):
     # arrive before the click.
     time.sleep(0.5)
     s.click(dx + COMMAND2[0], dy + COMMAND2[1])
-    # "保存完了" is an ordinary dialog; Return dismisses it.
+    # "保存完了" is an ordinary dialog over the full-screen host; Return
+    # dismisses it.
     wait_until(lambda: os.path.exists(path), 10, "the saved file")
     s.wait_message_box()
     s.key("Return")
     test.assertTrue(program.running())
-    # The box over the full-screen host may not have the keyboard: its one
-    # button, across the middle of its lower part, closes it too.
-    box = next((w[1] for w in s.windows() if w[0] != "Torvelin"
-                and w[0].strip() in ("", "TORVELIN", "— TORVELIN")), None)
-    if box:
-        s.click(box[0] + box[2] // 2, box[1] + box[3] * 7 // 10)
+    wait_until(lambda: not any(w[0] != "Torvelin" and w[0].strip() in ("", "TORVELIN", "— TORVELIN")
+                               for w in s.windows()), 10, "the message box to go with Return")
     # The selection window gone, the canvas below it is back as it was and
     # takes a second stroke (only the palette may look otherwise).
     time.sleep(0.5)
@@ -317,15 +314,24 @@ class Wayland(unittest.TestCase):
             s.show_picture(picture)
             program = s.start()
             wait_until(lambda: palette_shown(s), 20, "the palette at its place")
-            # A double-click on the palette's title strip parks it: only the
-            # strip stays, and the canvas shows where the palette was.
-            s.double_click(PALETTE[0] + 100, PALETTE[1] - STRIP / 2)
+            # A double-click on the palette's own background parks it: only
+            # its title strip stays, and the canvas shows where the palette
+            # was.
+            bare = PALETTE_BARE_SPOTS[2]
+            s.double_click(PALETTE[0] + bare[0], PALETTE[1] + bare[1])
             spot = (PALETTE[0] + 1, PALETTE[1] + 38)
             wait_until(lambda: s.screenshot().getpixel(spot) == picture.getpixel(spot), 10,
                        "the palette parked")
-            # A double-click on the canvas recalls it.
+            # A double-click on the canvas recalls it; one on its strip too,
+            # as from a task bar.
             s.double_click(1000, 800)
             wait_until(lambda: palette_shown(s), 10, "the palette recalled")
+            time.sleep(1)  # past the double-click time of the recall
+            s.double_click(PALETTE[0] + bare[0], PALETTE[1] + bare[1])
+            wait_until(lambda: s.screenshot().getpixel(spot) == picture.getpixel(spot), 10,
+                       "the palette parked again")
+            s.double_click(PALETTE[0] + 100, PALETTE[1] - STRIP / 2)
+            wait_until(lambda: palette_shown(s), 10, "the palette recalled from its strip")
             self.assertTrue(program.running())
 
     def test_clipboard_holds_the_frozen_screen(self):

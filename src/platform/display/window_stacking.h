@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/backend/window_arrangement.h"
+
+class QDialog;
 class QWidget;
 
 namespace platform {
 
 // How the program's windows are kept in their order on this desktop: the
 // palette above everything of ours, dialogs above the screen covers, the
-// covers over the whole home screen. Where the desktop stacks the windows
+// covers over the whole home screen; the frames of the windows and the
+// keyboard for a modal dialog. Where the desktop stacks the windows
 // (X11, with or without a window manager) the arrangement's hints do it;
 // where it does not let a client say (Wayland), the program's own host
 // window does. One is chosen at start-up (runtime/window_stack.h says what
@@ -25,6 +29,8 @@ public:
     virtual void bringToFront(QWidget *window) = 0;
     virtual void minimise(QWidget *window) = 0;
     virtual void restore(QWidget *window) = 0;
+    virtual void requestFrame(QWidget *window, WindowFrame frame) = 0;
+    virtual int execModal(QDialog *dialog) = 0;
 };
 
 } // namespace platform

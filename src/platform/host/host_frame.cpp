@@ -3,7 +3,6 @@
 
 #include "platform/backend/event_watch.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,9 +29,9 @@ Frame::Frame(QWidget *window, QWidget *host)
     const bool shown = window->isVisible() || !window->isHidden();
     window->setParent(this, Qt::Widget);
     placing_ = true;
-    window->move(0, kStrip);
+    window->move(0, strip());
     placing_ = false;
-    setGeometry(client.x(), client.y() - kStrip, client.width(), client.height() + kStrip);
+    setGeometry(client.x(), client.y() - strip(), client.width(), client.height() + strip());
     follow();
     fitToWindow();
     setVisible(shown);
@@ -55,7 +54,7 @@ void Frame::follow()
                  case QEvent::Move:
                      // Qt repeats the last move when the window is first
                      // shown: the client is then where the frame put it.
-                     if (!placing_ && window_->pos() != QPoint(0, kStrip))
+                     if (!placing_ && window_->pos() != QPoint(0, strip()))
                          keepClientAt(window_->pos());
                      break;
                  case QEvent::WindowTitleChange:
@@ -75,7 +74,22 @@ void Frame::fitToWindow()
     if (!window_)
         return;
     const bool parked = window_->windowState() & Qt::WindowMinimized;
-    resize(window_->width(), kStrip + (parked ? 0 : window_->height()));
+    resize(window_->width(), strip() + (parked ? 0 : window_->height()));
+}
+
+void Frame::setKind(WindowFrame kind)
+{
+    if (!window_)
+        return;
+    movable_ = kind != WindowFrame::Unmovable;
+    const int wanted = kind == WindowFrame::BorderOnly ? 0 : kStrip;
+    if (wanted == strip_)
+        return;
+    const QPoint client = pos() + QPoint(0, strip_);
+    strip_ = wanted;
+    keepClientAt(client);
+    fitToWindow();
+    update();
 }
 
 // The window asked to move its client area to `wanted` (screen pixels, the
@@ -83,9 +97,9 @@ void Frame::fitToWindow()
 void Frame::keepClientAt(QPoint wanted)
 {
     placing_ = true;
-    window_->move(0, kStrip);
+    window_->move(0, strip());
     placing_ = false;
-    move(wanted - QPoint(0, kStrip));
+    move(wanted - QPoint(0, strip()));
 }
 
 bool Frame::closable() const
@@ -96,15 +110,17 @@ bool Frame::closable() const
 
 QRect Frame::closeBox() const
 {
-    return QRect(width() - kStrip, 0, kStrip, kStrip);
+    return QRect(width() - strip(), 0, strip(), strip());
 }
 
 void Frame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(QRect(0, 0, width(), kStrip), kStripColour);
+    if (strip() == 0)
+        return;
+    p.fillRect(QRect(0, 0, width(), strip()), kStripColour);
     p.setPen(kTitleColour);
-    QRect title(kTitleMargin, 0, width() - 2 * kTitleMargin, kStrip);
+    QRect title(kTitleMargin, 0, width() - 2 * kTitleMargin, strip());
     if (closable()) {
         const QRect box = closeBox().adjusted(6, 6, -6, -6);
         p.drawLine(box.topLeft(), box.bottomRight());
@@ -127,7 +143,7 @@ void Frame::mousePressEvent(QMouseEvent *event)
         return;
     }
     grab_ = at;
-    dragging_ = true;
+    dragging_ = movable_;
     raise();
 }
 
@@ -139,7 +155,7 @@ void Frame::mouseMoveEvent(QMouseEvent *event)
     // The strip stays on the screen, where it can be taken again.
     const QRect room = parentWidget()->rect();
     to.setX(std::clamp(to.x(), room.left() - width() + kStrip, room.right() - kStrip));
-    to.setY(std::clamp(to.y(), room.top(), room.bottom() - kStrip));
+    to.setY(std::clamp(to.y(), room.top(), room.bottom() - strip()));
     move(to);
 }
 
@@ -150,8 +166,11 @@ void Frame::mouseReleaseEvent(QMouseEvent *)
 
 void Frame::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!window_ || event->button() != Qt::LeftButton
-        || (closable() && closeBox().contains(event->position().toPoint())))
+    // What the window leaves unhandled of a double-click on its client area
+    // comes on to us, its parent: not ours.
+    const QPoint at = event->position().toPoint();
+    if (!window_ || event->button() != Qt::LeftButton || at.y() >= strip()
+        || (closable() && closeBox().contains(at)))
         return;
     // One double-click can arrive twice (Qt 6.4 on a wlroots compositor
     // reports it for the second press and again for the next event): the
@@ -160,18 +179,12 @@ void Frame::mouseDoubleClickEvent(QMouseEvent *event)
     if (lastDoubleClick_.isValid() && lastDoubleClick_.elapsed() < interval)
         return;
     lastDoubleClick_.start();
-    // A parked window comes back, as from a task bar.
-    if (window_->windowState() & Qt::WindowMinimized) {
+    // A parked window comes back, as from a task bar. Otherwise the
+    // double-click was on the frame, not on the window: the window's own
+    // double-click handlers (the palette parks itself, the preview ends
+    // the program) are for its client area.
+    if (window_->windowState() & Qt::WindowMinimized)
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-        return;
-    }
-    // Otherwise the window hears the double-click on its strip as one on
-    // itself, outside its client area: what it does then (the palette
-    // parks itself) is its own business.
-    QMouseEvent onWindow(QEvent::MouseButtonDblClick, event->position() - QPointF(0, kStrip),
-                         event->globalPosition(), event->button(), event->buttons(),
-                         event->modifiers(), event->pointingDevice());
-    QCoreApplication::sendEvent(window_, &onWindow);
 }
 
 } // namespace platform::host

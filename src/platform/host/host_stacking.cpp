@@ -6,6 +6,7 @@
 #include "platform/display/wayland/session.h"
 #include "platform/host/screen_host.h"
 
+#include <QDialog>
 #include <QWidget>
 
 namespace platform::host {
@@ -56,6 +57,14 @@ public:
     {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     }
+
+    // No window manager frames a window inside the host: the host does.
+    void requestFrame(QWidget *window, WindowFrame frame) override
+    {
+        host::requestFrame(window, frame);
+    }
+
+    int execModal(QDialog *dialog) override { return host::execModal(dialog); }
 };
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/surface/surface.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,6 +23,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::host {
@@ -57,6 +61,8 @@ struct State
     std::vector<QPointer<QWidget>> covers;
     std::vector<QPointer<Frame>> frames;
     std::vector<QPointer<QWidget>> attached; // in the order they were last shown
+    std::vector<QPointer<QWidget>> modal;    // dialogs shown by execModal
+    std::vector<std::pair<QPointer<QWidget>, WindowFrame>> asked; // frames asked for
 };
 
 State &state()
@@ -143,17 +149,36 @@ QWidget *frontDialog()
     return nullptr;
 }
 
+// A window that was never active may have no focus widget yet: Qt picks
+// one when the window is activated. What is typed into it goes where
+// activation would have put the focus, the first control that takes it (a
+// message box's button, which Space presses).
+void focusAsActivationWould(QWidget *dialog)
+{
+    if (dialog->focusWidget())
+        return;
+    for (QWidget *w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (w->window() == dialog && w->isVisibleTo(dialog) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
 // A compositor may leave the keyboard with the full-screen host when a
-// dialog opens over it (sway does), and Qt 6.4 has no way to ask for it.
-// What is typed into the host while a dialog of ours is up and not active
-// is meant for the dialog: it goes on to the dialog's own focus widget,
-// where a click into the dialog would have sent it. (A modal dialog blocks
-// the host's keys before they get here; sway focuses those by itself.)
+// dialog opens over it, until the dialog's request for it is granted (see
+// activateOnceDrawn) or for good where it is refused. What is typed into the
+// host while a dialog of ours is up and not active is meant for the dialog:
+// it goes on to the dialog's own focus widget, where a click into the dialog
+// would have sent it. (A modal dialog blocks the host's keys before they get
+// here: it hears the keyboard only once the compositor gives it the focus.)
 bool forwardKey(QEvent *event)
 {
     QWidget *dialog = frontDialog();
     if (!dialog || dialog->isActiveWindow() || !dialog->windowHandle())
         return false;
+    focusAsActivationWould(dialog);
     const auto *key = static_cast<QKeyEvent *>(event);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
                    key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
@@ -170,6 +195,49 @@ void forwardKeysOfHost()
                     "_tv_host_keys");
 }
 
+// A compositor may not focus a new window over a full-screen one by itself
+// (sway does not), and it ignores a request for the focus that comes before
+// the window is on the screen (before its first picture reached it). So the
+// dialog asks once its first paint went out: the toolkit hands the picture
+// to the compositor in the same pass as the paint, and the request follows
+// it on the same connection. Where the compositor only marks the dialog as
+// wanting attention (sway, unless told otherwise), the host passes its keys
+// on (see forwardKey).
+void activateOnceDrawn(QWidget *window)
+{
+    auto pending = std::make_shared<bool>(true);
+    onEvents(window, {QEvent::Paint}, window, [window, pending](QEvent *) {
+        if (!std::exchange(*pending, false))
+            return;
+        QTimer::singleShot(0, window, [window] {
+            if (window->isVisible())
+                window->activateWindow();
+        });
+    }, "_tv_host_activate");
+}
+
+// Whether a dialog that is modal for the host is up.
+bool modalShown()
+{
+    auto &list = state().modal;
+    prune(list);
+    return std::any_of(list.begin(), list.end(),
+                       [](const QPointer<QWidget> &d) { return d->isVisible(); });
+}
+
+// While a modal dialog is up, the pointer does nothing in the host, as in a
+// window that Qt's modality blocks.
+void blockPointerOfHost()
+{
+    Host *host = theHost();
+    if (QWindow *handle = host->windowHandle())
+        watchEvents(handle,
+                    {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                     QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::Wheel,
+                     QEvent::TouchBegin, QEvent::TouchUpdate, QEvent::TouchEnd},
+                    host, [](QEvent *) { return modalShown(); }, "_tv_host_modal");
+}
+
 // A dialog the window system places stays above the host it belongs to.
 void attach(QWidget *window)
 {
@@ -182,9 +250,7 @@ void attach(QWidget *window)
         std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
         list.emplace_back(window);
         forwardKeysOfHost();
-        // A compositor does not focus a new window over a full-screen one
-        // by itself (sway); the dialog asks for the focus once it is up.
-        QTimer::singleShot(0, window, [window] { window->activateWindow(); });
+        activateOnceDrawn(window);
     }, "_tv_host_attach");
     if (window->isVisible() && window->windowHandle() && theHost()->windowHandle())
         window->windowHandle()->setTransientParent(theHost()->windowHandle());
@@ -231,9 +297,23 @@ bool placeOrAttach(QWidget *window)
     prune(s.frames);
     auto *frame = new Frame(window, theHost());
     s.frames.emplace_back(frame);
+    for (const auto &[asking, kind] : s.asked)
+        if (asking == window)
+            frame->setKind(kind);
     showFrameOnLayer(frame, theHost());
     raiseFramed();
     return true;
+}
+
+void requestFrame(QWidget *window, WindowFrame frame)
+{
+    if (!window)
+        return;
+    auto &asked = state().asked;
+    std::erase_if(asked, [window](const auto &a) { return !a.first || a.first == window; });
+    asked.emplace_back(window, frame);
+    if (Frame *f = frameOf(window))
+        f->setKind(frame);
 }
 
 bool hosts(const QWidget *window)
@@ -292,6 +372,26 @@ QImage picture(QScreen *screen)
     }
     shown.setDevicePixelRatio(screen->devicePixelRatio());
     return shown;
+}
+
+int execModal(QDialog *dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    placeOrAttach(dialog);
+    State &s = state();
+    prune(s.modal);
+    s.modal.emplace_back(dialog);
+    blockPointerOfHost();
+    QPointer<QDialog> alive(dialog);
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setResult(0);
+    dialog->show();
+    loop.exec(QEventLoop::DialogExec);
+    return alive ? alive->result() : int(QDialog::Rejected);
 }
 
 void focus(QWidget *window)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/backend/window_arrangement.h"
+
 #include <QImage>
 
+class QDialog;
 class QScreen;
 class QWidget;
 
@@ -27,6 +30,10 @@ void cover(QWidget *window);
 // ordinary window, transient for the host. Returns whether it was hosted.
 bool placeOrAttach(QWidget *window);
 
+// `window` asks for `frame` (see WindowFrame): its frame in the host gives
+// it that from now on, or from when it is hosted.
+void requestFrame(QWidget *window, WindowFrame frame);
+
 // Whether the window lies inside the host.
 bool hosts(const QWidget *window);
 
@@ -40,5 +47,13 @@ QImage picture(QScreen *screen);
 
 // Gives a hosted window the keyboard focus (its own focus widget).
 void focus(QWidget *window);
+
+// Shows `dialog`, a window the window system places, and waits until it is
+// closed, as QDialog::exec() does; returns its result. It is modal for the
+// host: the host takes no pointer input meanwhile, and what is typed into
+// the host goes to the dialog. (Qt's own modality would drop the host's keys
+// as well, and a compositor may leave the keyboard with the full-screen host
+// for as long as the dialog is up: the dialog would never hear a key.)
+int execModal(QDialog *dialog);
 
 } // namespace platform::host

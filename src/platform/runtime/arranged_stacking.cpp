@@ -9,6 +9,7 @@
 #include "platform/surface/surface.h"
 #include "platform/surface/window_buffer.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -249,6 +250,25 @@ void ArrangedStacking::restore(QWidget *window)
     // shown since would hide it, and nobody else restacks it.
     if (unmanaged)
         raiseTopmostWindows();
+}
+
+void ArrangedStacking::requestFrame(QWidget *window, WindowFrame frame)
+{
+    // The show event comes after the native window exists and before it is
+    // mapped, which is when a window manager reads the request. The toolkit
+    // writes its own request when it creates the native window or its flags
+    // change, so this one is written again at every show.
+    onEvents(
+        window, {QEvent::Show}, window,
+        [window, frame](QEvent *) { windowArrangement().requestFrame(window, frame); },
+        "platform.frame");
+    if (window->isVisible())
+        windowArrangement().requestFrame(window, frame);
+}
+
+int ArrangedStacking::execModal(QDialog *dialog)
+{
+    return dialog->exec();
 }
 
 } // namespace platform

@@ -22,6 +22,8 @@ public:
     void bringToFront(QWidget *window) override;
     void minimise(QWidget *window) override;
     void restore(QWidget *window) override;
+    void requestFrame(QWidget *window, WindowFrame frame) override;
+    int execModal(QDialog *dialog) override;
 };
 
 } // namespace platform

@@ -25,7 +25,7 @@ void MsgBox(const QString &text, MsgIcon icon)
     QMessageBox box(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QStringLiteral(" "), text, QMessageBox::Ok);
     keepAboveOthers(&box);
-    box.exec();
+    execModal(&box);
 }
 
 void setMessageBoxHandler(std::function<void(const QString &, MsgIcon)> h)

@@ -79,4 +79,15 @@ void restore(QWidget *window)
         stacking().restore(window);
 }
 
+void requestWindowFrame(QWidget *window, WindowFrame frame)
+{
+    if (window)
+        stacking().requestFrame(window, frame);
+}
+
+int execModal(QDialog *dialog)
+{
+    return stacking().execModal(dialog);
+}
+
 } // namespace platform

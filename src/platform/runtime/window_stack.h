@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/backend/window_arrangement.h"
+
+class QDialog;
 class QWidget;
 
 namespace platform {
@@ -39,5 +42,13 @@ void minimise(QWidget *window);
 // Brings a minimised window back to the screen, above the program's other
 // windows where it is topmost.
 void restore(QWidget *window);
+
+// Asks for `frame` (see WindowFrame) from now on, every time the window is
+// shown.
+void requestWindowFrame(QWidget *window, WindowFrame frame);
+
+// Shows `dialog` and waits until it is closed, as QDialog::exec() does, with
+// the keyboard given to it where the desktop would not; returns its result.
+int execModal(QDialog *dialog);
 
 } // namespace platform
