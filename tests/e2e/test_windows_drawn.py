@@ -1,13 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Every window of the program drawn as on X11: one test body runs on
-Xvfb with openbox and on headless sway, both 1920 x 1080 at scale 1, and
-the pictures of each window's client area on sway must be those that X11
-showed, pixel for pixel.
+Xvfb with openbox and on headless sway, on screens of the same size at
+scale 1, and the pictures of each window's client area on sway must be
+those that X11 showed, pixel for pixel.
 
-The windows: the colour chooser (色設定), the font chooser (文字, then
-&Font), the text stamped on the canvas, the save dialog, the file chooser
-(参照) with a name typed and confirmed, the save dialog holding it, and the
-preview. While a chooser is open the rest of the program waits for it, as
+The windows, in turn: the save dialog, the file chooser (参照) with a name
+typed and confirmed, the save dialog holding it, the preview, the colour
+chooser (色設定), the text stamped on the canvas (文字) and the font chooser
+(&Font). While a chooser is open the rest of the program waits for it, as
 the choosers are modal: 終了 on the palette then does nothing.
 """
 
@@ -22,7 +22,8 @@ from pictures import share_alike
 from wayland import NEEDED, WaylandSession, require
 
 TWIPS = 15  # per pixel at 96 dpi
-WIDTH, HEIGHT = 1920, 1080
+# The screens, at scale 1 on both servers.
+SCREENS = [(1920, 1080), (3840, 2160)]
 
 
 def centre(left, top, width, height):
@@ -149,13 +150,18 @@ class WindowsDrawn(unittest.TestCase):
         require(self, NEEDED + ["openbox"])
 
     def test_every_window_shows_the_pixels_it_shows_on_x11(self):
-        with Session(WIDTH, HEIGHT, wm=True, timeout=240) as s:
+        for width, height in SCREENS:
+            with self.subTest("%dx%d" % (width, height)):
+                self.compare_on(width, height)
+
+    def compare_on(self, width, height):
+        with Session(width, height, wm=True, timeout=240) as s:
             x11 = self.run_windows(s, OnX11(s))
-        with WaylandSession(WIDTH, HEIGHT, 1, timeout=240) as s:
+        with WaylandSession(width, height, 1, timeout=240) as s:
             wayland = self.run_windows(s, OnSway(s), x11)
         kept = tempfile.mkdtemp(prefix="torvelin-drawn-")
         for what, picture in x11.items():
-            with self.subTest(what):
+            with self.subTest("%s at %dx%d" % (what, width, height)):
                 name = what.replace(" ", "-").replace(",", "")
                 picture.save(os.path.join(kept, name + "-x11.png"))
                 wayland[what].save(os.path.join(kept, name + "-sway.png"))

@@ -237,14 +237,17 @@ TEST(FramePaint, AFramedWindowFillsItsBareBackground)
     window->show();
     Hosted::settle();
 
-    QImage shown(frame->size(), QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::transparent);
-    FramePaint paint(frame, 1, [](const QRegion &) {});
-    paint.draw(shown, QRegion(shown.rect()));
-    for (const QPoint bare : {QPoint(0, Frame::kStrip), QPoint(60, Frame::kStrip + 20),
-                              QPoint(119, Frame::kStrip + 39)})
-        EXPECT_EQ(QColor::fromRgba(shown.pixel(bare)), back)
-            << "at " << bare.x() << "," << bare.y();
+    for (const int scale : {1, 2}) {
+        QImage shown(frame->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        FramePaint paint(frame, scale, [](const QRegion &) {});
+        paint.draw(shown, QRegion(shown.rect()));
+        for (const QPoint bare : {QPoint(0, Frame::kStrip), QPoint(60, Frame::kStrip + 20),
+                                  QPoint(119, Frame::kStrip + 39)})
+            EXPECT_EQ(QColor::fromRgba(shown.pixel(bare * scale + QPoint(scale - 1, scale - 1))),
+                      back)
+                << "at " << bare.x() << "," << bare.y() << ", scale " << scale;
+    }
 }
 
 } // namespace
