@@ -51,6 +51,9 @@ KEYS_ARRIVE_S = 0.5
 # Around the label: its text, typed below, is well inside.
 LABEL_AREA = (LABEL[0] - 8, LABEL[1] - 6, LABEL[0] + 120, LABEL[1] + 30)
 TYPED = "Hi there"
+# The share of the label's surroundings that shows the frozen desktop at
+# least: all but the glyphs.
+DESKTOP_AROUND_TEXT = 0.5
 CHOSEN = "/tmp/torvelin-chosen.bmp"       # typed into the file chooser, never written
 PERSISTENT_OFF = (1500, 900)              # a click on the canvas there
 CUT = (640, 380, 990, 580)                # the rectangle cut out for the preview
@@ -139,9 +142,10 @@ def masked(picture, rects):
     return out
 
 
-def box(rect, inset=0):
+def box(rect):
+    """(left, top, right, bottom) of an (x, y, width, height)."""
     x, y, w, h = rect
-    return (x + inset, y + inset, x + w - inset, y + h - inset)
+    return (x, y, x + w, y + h)
 
 
 class WindowsDrawn(unittest.TestCase):
@@ -247,11 +251,9 @@ class WindowsDrawn(unittest.TestCase):
         s.click(*LABEL)
         wait_until(lambda: differences(s.screenshot(), desktop, LABEL_AREA), 10,
                    "the typed text on the canvas")
-        pictures["text on the canvas"] = self.settled(LABEL_AREA, "text on the canvas")
-        self.assertGreater(share_alike(pictures["text on the canvas"],
-                                       desktop.crop(LABEL_AREA), (0, 0) + pictures[
-                                           "text on the canvas"].size), 0.5,
-                           "the text sits on a box of its own")
+        text = pictures["text on the canvas"] = self.settled(LABEL_AREA, "text on the canvas")
+        self.assertGreater(share_alike(text, desktop.crop(LABEL_AREA), (0, 0) + text.size),
+                           DESKTOP_AROUND_TEXT, "the text sits on a box of its own")
 
         # &Font: the font chooser (its colour chooser never comes: the
         # font's cancel cancels the whole choice).
@@ -279,18 +281,17 @@ class WindowsDrawn(unittest.TestCase):
         second display server, once it shows what the first one showed
         (a caret blinks in one of them, maybe not in the other), or as it
         is when it never does."""
-        if name in MASKS:
-            crop = lambda shot: masked(shot.crop(area), MASKS[name])  # noqa: E731
-        else:
-            crop = lambda shot: shot.crop(area)  # noqa: E731
+        def crop(shot):
+            return masked(shot.crop(area), MASKS.get(name, []))
+
         if self.reference is not None:
-            want = self.reference[name]
+            def as_first():
+                got = crop(self.s.screenshot())
+                return got if differences(got, self.reference[name]) is None else None
             try:
-                return wait_until(lambda: (lambda got: got if differences(got, want) is None
-                                           else None)(crop(self.s.screenshot())),
-                                  SAME_AS_FIRST_S, "%s as on %s" % (name, "X11"))
+                return wait_until(as_first, SAME_AS_FIRST_S, "%s as on X11" % name)
             except Failure:
-                return crop(self.s.screenshot())
+                return crop(self.s.screenshot())  # the comparison tells how it differs
 
         def same_twice():
             first = crop(self.s.screenshot())
@@ -306,7 +307,9 @@ class WindowsDrawn(unittest.TestCase):
 
     def chooser(self, kind, desktop, name):
         """A chooser opened just now: up, given the keyboard by a click on
-        its own background, drawn whole; the picture of its client area."""
+        its own background, drawn whole; the picture of its client area
+        (named `name`), or without a name its place. (sway gives no window
+        opened over the full-screen host the keyboard by itself.)"""
         title = CHOOSER_TITLES[kind]
         rect = self.on.keep_clear(title, CHOOSER_PLACE)
         self.s.click(rect[0] + BARE_SPOT[0], rect[1] + BARE_SPOT[1])
