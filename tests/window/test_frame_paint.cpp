@@ -9,10 +9,12 @@
 #include "platform/host/host_frame.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -23,6 +25,24 @@ using platform::host::Frame;
 using platform::host::FramePaint;
 
 namespace {
+
+// What the toolkit paints of a widget on its own, as into a window's buffer.
+QImage paintedAlone(QWidget *w)
+{
+    return w->grab().toImage();
+}
+
+// A control's background, filled, and perhaps the window's behind it.
+constexpr int kBareColours = 2;
+
+int colours(const QImage &image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
 
 // A host with a dialog framed inside it: a text box and a button on a
 // coloured background.
@@ -158,6 +178,75 @@ TEST(FramePaint, CaretBlinksRepaintOnlyTheTextBox)
         } else {
             EXPECT_GE(h.hostUpdates, 3) << "the blinks do not repaint the host here either";
         }
+    }
+}
+
+// A chooser the framed window owns (the file chooser of the save dialog)
+// is a window of its own: the toolkit paints it and its controls into its
+// own buffer, as any window, whether it was made before the frame was
+// taken or after; nothing of its painting is told as the frame's.
+TEST(FramePaint, AWindowTheFramedWindowOwnsIsPaintedByTheToolkit)
+{
+    for (const bool madeFirst : {true, false}) {
+        Hosted h;
+        QRegion changed;
+        std::unique_ptr<QDialog> chooser;
+        QPushButton *ok = nullptr;
+        auto makeChooser = [&] {
+            chooser = std::make_unique<QDialog>(h.dialog);
+            ok = new QPushButton(QStringLiteral("OK"), chooser.get());
+            ok->setGeometry(10, 10, 80, 24);
+            chooser->resize(200, 80);
+        };
+        if (madeFirst)
+            makeChooser();
+        FramePaint paint(h.frame, 1, [&](const QRegion &r) { changed += r; });
+        if (!madeFirst)
+            makeChooser();
+        chooser->show();
+        Hosted::settle();
+        changed = QRegion();
+        ok->setText(QStringLiteral("Cancel"));
+        Hosted::settle();
+
+        const char *when = madeFirst ? "made before" : "made after";
+        EXPECT_FALSE(ok->testAttribute(Qt::WA_PaintOnScreen)) << when;
+        EXPECT_FALSE(chooser->testAttribute(Qt::WA_PaintOnScreen)) << when;
+        EXPECT_TRUE(changed.isEmpty()) << when << ": the chooser's repaint was told as the frame's";
+        // Painted, the button shows its frame and text over its
+        // background; left out, its background alone.
+        EXPECT_GT(colours(paintedAlone(ok)), kBareColours) << when << ": the button is not painted";
+    }
+}
+
+// A window framed inside the host fills its background whole, as the
+// toolkit fills every window's, also where it asked for nothing: the
+// screen never shows through its bare parts.
+TEST(FramePaint, AFramedWindowFillsItsBareBackground)
+{
+    const QColor back(0x12, 0x34, 0x56);
+    QWidget host;
+    host.resize(400, 300);
+    auto *window = new QWidget;
+    window->setGeometry(50, 80, 120, 40);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, back);
+    window->setPalette(p);
+    auto *frame = new Frame(window, &host);
+    host.show();
+    window->show();
+    Hosted::settle();
+
+    for (const int scale : {1, 2}) {
+        QImage shown(frame->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        FramePaint paint(frame, scale, [](const QRegion &) {});
+        paint.draw(shown, QRegion(shown.rect()));
+        for (const QPoint bare : {QPoint(0, Frame::kStrip), QPoint(60, Frame::kStrip + 20),
+                                  QPoint(119, Frame::kStrip + 39)})
+            EXPECT_EQ(QColor::fromRgba(shown.pixel(bare * scale + QPoint(scale - 1, scale - 1))),
+                      back)
+                << "at " << bare.x() << "," << bare.y() << ", scale " << scale;
     }
 }
 

@@ -50,18 +50,23 @@ FramePaint::~FramePaint()
     }
 }
 
+// Windows of their own inside the tree (a dialog or chooser the framed
+// window owns, a text box's menu, a list's popup) are ordinary windows: the
+// toolkit paints them and everything in them into their own buffers, so
+// neither they nor their controls are taken.
 void FramePaint::takeTree(QWidget *widget)
 {
+    if (widget != frame_ && widget->isWindow())
+        return;
     take(widget);
-    for (QWidget *inner : widget->findChildren<QWidget *>())
-        take(inner);
+    for (QObject *child : widget->children())
+        if (child->isWidgetType())
+            takeTree(static_cast<QWidget *>(child));
 }
 
 void FramePaint::take(QWidget *widget)
 {
-    // Windows of their own (a text box's menu, a list's popup) paint into
-    // their own buffers.
-    if ((widget != frame_ && widget->isWindow()) || taken_.contains(widget))
+    if (taken_.contains(widget))
         return;
     taken_.append(widget);
     // Painting on the screen as far as the toolkit knows, the control's
@@ -85,7 +90,7 @@ void FramePaint::take(QWidget *widget)
         widget, {QEvent::ChildPolished}, this,
         [this](QEvent *e) {
             QObject *child = static_cast<QChildEvent *>(e)->child();
-            if (child && child->isWidgetType()) {
+            if (child && child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow()) {
                 auto *inner = static_cast<QWidget *>(child);
                 takeTree(inner);
                 if (inner->isVisible())

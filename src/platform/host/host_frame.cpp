@@ -28,6 +28,12 @@ Frame::Frame(QWidget *window, QWidget *host)
     const QRect client = window->geometry();
     const bool shown = window->isVisible() || !window->isHidden();
     window->setParent(this, Qt::Widget);
+    // The toolkit fills a window's whole background before the window
+    // paints, but leaves a child's to what lies below it unless asked to:
+    // framed, the window would show the screen through its bare parts.
+    if (!window->testAttribute(Qt::WA_NoSystemBackground)
+        && !window->testAttribute(Qt::WA_TranslucentBackground))
+        window->setAutoFillBackground(true);
     placing_ = true;
     window->move(0, strip());
     placing_ = false;

@@ -72,8 +72,8 @@ ComposedControl composeControl(QWidget *control, const QRect &place, const QImag
     if (!from.isEmpty())
         p.drawImage(from.topLeft() - covered.topLeft(), pixels, from);
     // The toolkit would fill the background of a control painting on the
-    // screen even where it is transparent; it is filled here instead, where
-    // the control asks for it.
+    // screen (whose window's presenter or layer shows it) even where it is
+    // transparent; it is filled here instead, where the control asks for it.
     if (control->autoFillBackground())
         p.fillRect(place.intersected(covered).translated(-covered.topLeft()),
                    control->palette().brush(control->backgroundRole()));
@@ -92,9 +92,14 @@ ComposedControl composeControl(QWidget *control, const QRect &place, const QImag
                  covered.width() - offset.x(), covered.height() - offset.y(),
                  out.image.bytesPerLine(), out.image.format());
     drawn.setDevicePixelRatio(scale);
+    // The background is filled above: the toolkit is kept from filling
+    // it again, which would put a transparent label on a grey box.
+    const bool ownBackground = control->testAttribute(Qt::WA_NoSystemBackground);
+    control->setAttribute(Qt::WA_NoSystemBackground);
     // The toolkit puts the region's top-left at the offset given.
     control->render(&drawn, logical.topLeft() - logicalStart, QRegion(logical),
                     QWidget::DrawChildren);
+    control->setAttribute(Qt::WA_NoSystemBackground, ownBackground);
     return out;
 }
 

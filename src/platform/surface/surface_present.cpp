@@ -162,6 +162,10 @@ void Surface::presentChild(QWidget *child, const QImage &shown, const QRegion &v
 
 void Surface::watchChildPainting(QWidget *child)
 {
+    // A window of its own among the children (a dialog this window owns)
+    // paints itself, into its own buffer.
+    if (child->isWindow())
+        return;
     // The toolkit leaves out of a window's repaint whatever opaque children
     // cover; here the window draws them itself.
     child->setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -10,6 +10,7 @@
 #include "unit/surface/surface_helpers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,24 @@ TEST_F(ChildPresent, HiddenAndShownAgainStillFollows)
     child->move(90, 40);
     runFor(frames(2));
     EXPECT_EQ(testing_surface::differences(presenter.screen, expected()), "");
+}
+
+// A dialog the window owns (a chooser) is a window of its own: the
+// toolkit paints it, background and all, into its own buffer; the window
+// shown from its pictures leaves it alone.
+TEST_F(ChildPresent, ADialogTheWindowOwnsPaintsItsOwnBackground)
+{
+    QDialog dialog(&window);
+    const QColor back(0x20, 0x60, 0xa0);
+    QPalette p = dialog.palette();
+    p.setColor(QPalette::Window, back);
+    dialog.setPalette(p);
+    dialog.resize(60, 40);
+    dialog.show();
+    runFor(frames(3));
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_NoSystemBackground));
+    const QImage painted = dialog.grab().toImage();
+    EXPECT_EQ(QColor::fromRgb(painted.pixel(30, 20)), back);
 }
 
 } // namespace

@@ -186,3 +186,39 @@ TEST(ControlCompose, AreasFromAnyOffsetMatchTheWholeControlComposedAtOnce)
         }
     }
 }
+
+// A control that paints on the screen (itself, or as a child of a window
+// that does: the canvas's text label, whose window's presenter or layer
+// shows it) is filled with its palette's colour by the toolkit before it
+// paints; composed, it leaves its bare parts to the picture all the same.
+TEST(ControlCompose, AControlPaintingOnTheScreenLeavesItsBarePartsToThePicture)
+{
+    for (const bool itself : {true, false}) {
+        QWidget window;
+        auto *control = new Cells;
+        control->setParent(&window);
+        window.setAttribute(Qt::WA_PaintOnScreen, !itself);
+        control->setAttribute(Qt::WA_PaintOnScreen, itself);
+        const QRect place(QPoint(4, 2), kControl);
+        const QImage behind = behindPicture(QSize(40, 30), 1);
+        const platform::ComposedControl c =
+            platform::composeControl(control, place, behind, place, 1, kPast);
+        int bare = 0;
+        for (int cy = 0; cy * kCell < kControl.height(); ++cy) {
+            for (int cx = 0; cx * kCell < kControl.width(); ++cx) {
+                const QPoint at = place.topLeft() + QPoint(cx * kCell + 1, cy * kCell + 1);
+                if (!place.contains(at))
+                    continue;
+                const QRgb want = painted(cx, cy) ? cellColour(cx, cy) : behind.pixel(at);
+                bare += painted(cx, cy) ? 0 : 1;
+                ASSERT_EQ(composedAt(c, at), want)
+                    << (itself ? "the control" : "its window") << " painting on the screen, cell "
+                    << cx << "," << cy;
+            }
+        }
+        EXPECT_GT(bare, 10);
+        EXPECT_FALSE(control->testAttribute(Qt::WA_NoSystemBackground))
+            << "composing changed how the toolkit paints the control";
+    }
+}
+
