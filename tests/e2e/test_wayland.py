@@ -512,21 +512,28 @@ class WaylandSources(unittest.TestCase):
 
 
 class KWin(unittest.TestCase):
-    """KDE's compositor: its screenshot interface gives the screen exactly,
-    the program freezes it with the palette at its place, a stroke drawn
-    with KWin's fake pointer shows, and 終了 ends the program."""
+    """KDE's compositor with its screenshot permission checks on, as every
+    user has them, and Torvelin installed as a user installs it: the
+    installed program freezes the screen exactly, with the palette at its
+    place, a stroke drawn with KWin's fake pointer shows, and 終了 ends it. A
+    copy of the same program elsewhere is refused: with no portal that
+    gives pictures on this desktop it says so, names KDE Plasma, and ends."""
+
+    REFUSED = "cannot take a picture of the screen: KDE Plasma refused to give one"
 
     def setUp(self):
         require(self, KWIN_NEEDED)
 
-    def test_capture_and_start(self):
-        with KWinSession(1920, 1080, 1) as s:
+    def test_installed_program_captures_and_starts(self):
+        with KWinSession(1920, 1080, 1, installed=True) as s:
             picture = s.pattern(seed=3)
             s.show_picture(picture)
             got, times = s.grab("kwin")
             self.assertIsNone(differences(got, picture))
-            program = s.start()
+            program = s.start(program=s.installed_program, copy=False)
             wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            print("exec to palette on KWin, installed: %.2f s (screenshots included)"
+                  % (time.monotonic() - program.started))
             frame = palette_frame(1)
             self.assertIsNone(same_outside(s.screenshot(), picture, [frame]),
                               "the canvas is not the picture")
@@ -540,6 +547,32 @@ class KWin(unittest.TestCase):
             self.assertTrue(program.running())
             s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
             self.assertEqual(program.wait(10), 0)
+            self.assertNotIn("cannot take a picture", program.stderr())
+
+    def test_copy_elsewhere_is_refused_and_says_so(self):
+        with KWinSession(1920, 1080, 1, installed=True) as s:
+            picture = s.pattern(seed=4)
+            s.show_picture(picture)
+            # The installed program itself, byte for byte, at another path.
+            program = s.start(program=s.installed_program)
+            copy = s.path("torvelin")
+            wait_until(lambda: self.REFUSED in program.stderr(), 20, "the refusal on stderr")
+            said = [line for line in program.stderr().splitlines() if line.startswith("torvelin:")]
+            self.assertEqual(len(said), 1, said)
+            self.assertIn("(%s)" % copy, said[0])
+            self.assertIn("application menu", said[0])
+            # The same in a message box over the screen, and nothing else of
+            # the program's: no canvas, no palette.
+            box = wait_until(lambda: differences(s.screenshot(), picture), 10, "the message box")
+            l, t, r, b = box
+            self.assertTrue(r - l < 1000 and b - t < 400, "more than a message changed: %r"
+                            % (box,))
+            self.assertFalse(palette_shown(s))
+            self.assertTrue(program.running(), "the message went unseen")
+            s.key("Return")
+            self.assertEqual(program.wait(10), 1)
+            wait_until(lambda: differences(s.screenshot(), picture) is None, 10,
+                       "the screen without the message")
 
 
 if __name__ == "__main__":
