@@ -560,7 +560,8 @@ class KWin(unittest.TestCase):
             said = [line for line in program.stderr().splitlines() if line.startswith("torvelin:")]
             self.assertEqual(len(said), 1, said)
             self.assertIn("(%s)" % copy, said[0])
-            self.assertIn("application menu", said[0])
+            # ...and says which program to start instead.
+            self.assertIn("the installed program (%s)" % s.installed_program, said[0])
             # The same in a message box over the screen, and nothing else of
             # the program's: no canvas, no palette.
             box = wait_until(lambda: differences(s.screenshot(), picture), 10, "the message box")

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display/wayland/no_picture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QProcess>
 
 namespace platform::wayland {
 
 namespace {
 
 constexpr int kMsPerMinute = 60000;
+const char *const kDesktopEntry = "torvelin.desktop";
 
 // The same opening as the save tool's message for a failed capture.
 const char *const kCannotJa = "画面を取り込めませんでした。\n";
@@ -34,19 +39,58 @@ QString subjectJa(const QString &desktop)
     return desktop.isEmpty() ? QString::fromUtf8("デスクトップ") : desktop + QLatin1Char(' ');
 }
 
-NoPictureText kwinRefused(const QString &program)
+// As KDE Plasma compares paths: links resolved, where the file exists.
+QString canonical(const QString &path)
 {
-    return {QString::fromUtf8(
-                "KDE Plasma が、このプログラム（%1）に画面を渡すことを断りました。"
-                "KDE Plasma は、インストールされた Torvelin にだけ画面を渡します。"
-                "アプリケーションメニューの Torvelin から、またはインストール先のパス"
-                "（/usr/bin/torvelin など）で起動してください。")
-                .arg(program),
-            QStringLiteral("KDE Plasma refused to give one to this program (%1); it gives "
-                           "pictures only to the installed Torvelin. Start Torvelin from the "
-                           "application menu, or by its installed path (such as "
-                           "/usr/bin/torvelin).")
-                .arg(program)
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
+}
+
+// KDE Plasma's refusal, and what mends it: starting the installed program
+// where one is installed elsewhere; installing it where none is; and where
+// the installed entry names this very program (an entry from before it was
+// named by its absolute path, or one KWin has not read yet), installing it
+// again.
+NoPictureText kwinRefused(const NoPictureScene &scene)
+{
+    const QString refusedJa =
+        QString::fromUtf8("KDE Plasma が、このプログラム（%1）に画面を渡すことを断りました。"
+                          "KDE Plasma は、インストールされた Torvelin にだけ画面を渡します。")
+            .arg(scene.program);
+    const QString refusedEn = QStringLiteral("KDE Plasma refused to give one to this program "
+                                             "(%1); it gives pictures only to the installed "
+                                             "Torvelin. ")
+                                  .arg(scene.program);
+    const bool elsewhere = QFileInfo(scene.installed).isAbsolute()
+                           && canonical(scene.installed) != canonical(scene.program);
+    if (elsewhere)
+        return {refusedJa
+                    + QString::fromUtf8("アプリケーションメニューの Torvelin から、または"
+                                        "インストールされたプログラム（%1）を起動してください。")
+                          .arg(scene.installed),
+                (refusedEn
+                 + QStringLiteral("Start Torvelin from the application menu, or the installed "
+                                  "program (%1).")
+                       .arg(scene.installed))
+                    .toUtf8()};
+    if (scene.installed.isEmpty())
+        return {refusedJa
+                    + QString::fromUtf8("Torvelin をインストールして（パッケージ、または "
+                                        "cmake --install）、アプリケーションメニューから、"
+                                        "またはインストール先のパスで起動してください。"),
+                (refusedEn
+                 + QStringLiteral("Install Torvelin (its package, or cmake --install), then "
+                                  "start it from the application menu or by its installed "
+                                  "path."))
+                    .toUtf8()};
+    return {refusedJa
+                + QString::fromUtf8("インストールされたデスクトップ項目（torvelin.desktop）が"
+                                    "古いか、KDE Plasma がまだ読んでいません。Torvelin を"
+                                    "インストールし直して、ログインし直してください。"),
+            (refusedEn
+             + QStringLiteral("Its installed desktop entry (torvelin.desktop) is out of date, or "
+                              "KDE Plasma has not read it yet: install Torvelin again, and log "
+                              "in again."))
                 .toUtf8()};
 }
 
@@ -131,21 +175,51 @@ QString desktopName(const QByteArray &currentDesktop)
     return {};
 }
 
-NoPictureText noPictureText(NoPictureCause cause, const QString &desktop, const QString &program)
+QStringList desktopDataDirs()
+{
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    return QStringList{home} + dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+QString installedProgram(const QStringList &dataDirs)
+{
+    for (const QString &dir : dataDirs) {
+        QFile entry(dir + QStringLiteral("/applications/") + QLatin1String(kDesktopEntry));
+        if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool inMainGroup = false;
+        while (!entry.atEnd()) {
+            const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                inMainGroup = line == QLatin1String("[Desktop Entry]");
+            else if (inMainGroup && line.startsWith(QLatin1String("Exec=")))
+                return QProcess::splitCommand(line.mid(5)).value(0);
+        }
+        return {};
+    }
+    return {};
+}
+
+NoPictureText noPictureText(NoPictureCause cause, const NoPictureScene &scene)
 {
     NoPictureText text;
     switch (cause) {
     case NoPictureCause::KWinRefused:
-        text = kwinRefused(program);
+        text = kwinRefused(scene);
         break;
     case NoPictureCause::PortalRefused:
-        text = portalRefused(desktop);
+        text = portalRefused(scene.desktop);
         break;
     case NoPictureCause::PortalUnanswered:
-        text = portalUnanswered(desktop);
+        text = portalUnanswered(scene.desktop);
         break;
     case NoPictureCause::NoneOffered:
-        text = noneOffered(desktop);
+        text = noneOffered(scene.desktop);
         break;
     }
     text.message.prepend(QString::fromUtf8(kCannotJa));

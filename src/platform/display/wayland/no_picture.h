@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform::wayland {
 
@@ -26,14 +27,31 @@ NoPictureCause noPictureCause(bool kwinRefused, PortalSource::Outcome portal);
 // "ubuntu:GNOME", ...); empty when it names none.
 QString desktopName(const QByteArray &currentDesktop);
 
+// The data folders a desktop finds applications in, in its order:
+// XDG_DATA_HOME (~/.local/share), then XDG_DATA_DIRS (/usr/local/share and
+// /usr/share when unset).
+QStringList desktopDataDirs();
+
+// The installed program, as the first torvelin.desktop in `dataDirs` names
+// it (the first word of its Exec): what KDE Plasma compares the running
+// program with. Empty when no entry is installed.
+QString installedProgram(const QStringList &dataDirs);
+
+// Who is told what happened.
+struct NoPictureScene
+{
+    QString desktop;   // the desktop's name (desktopName()); may be empty
+    QString program;   // the running program's path
+    QString installed; // installedProgram(); may be empty
+};
+
 // What the user is told: `message` in the program's own language for its
-// message box, `log` the same in English for stderr. `desktop` is the
-// desktop's name (may be empty), `program` the path of the running program.
+// message box, `log` the same in English for stderr.
 struct NoPictureText
 {
     QString message;
     QByteArray log;
 };
-NoPictureText noPictureText(NoPictureCause cause, const QString &desktop, const QString &program);
+NoPictureText noPictureText(NoPictureCause cause, const NoPictureScene &scene);
 
 } // namespace platform::wayland

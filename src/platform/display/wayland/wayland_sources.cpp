@@ -41,6 +41,17 @@ std::function<void(const QString &)> &noPictureNotice()
     std::exit(1);
 }
 
+// What the user is told when no way gave the first picture.
+NoPictureText whyNoPicture(const KWinSource *kwin, const PortalSource *portal)
+{
+    const NoPictureCause cause = noPictureCause(
+        kwin && kwin->refused(), portal ? portal->lastOutcome() : PortalSource::Outcome::Unavailable);
+    const NoPictureScene scene{desktopName(qgetenv("XDG_CURRENT_DESKTOP")),
+                               QCoreApplication::applicationFilePath(),
+                               installedProgram(desktopDataDirs())};
+    return noPictureText(cause, scene);
+}
+
 } // namespace
 
 void setNoPictureNotice(std::function<void(const QString &message)> show)
@@ -91,10 +102,7 @@ QImage WaylandSources::grab(QScreen *screen)
         }
     }
     if (!last_)
-        endWithoutPicture(noPictureText(
-            noPictureCause(kwin_ && kwin_->refused(),
-                           portal_ ? portal_->lastOutcome() : PortalSource::Outcome::Unavailable),
-            desktopName(qgetenv("XDG_CURRENT_DESKTOP")), QCoreApplication::applicationFilePath()));
+        endWithoutPicture(whyNoPicture(kwin_, portal_));
     return {};
 }
 

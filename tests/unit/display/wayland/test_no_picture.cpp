@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the user is told when no way gives a picture of the screen: the
 // cause chosen from what KWin and the portal answered, the desktop's name,
-// and the words for each cause, in Japanese for the message box and in
-// English for the log.
+// where the installed program is, and the words for each cause, in
+// Japanese for the message box and in English for the log.
 
 #include "platform/display/wayland/no_picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +19,14 @@ namespace {
 
 using platform::PortalSource;
 using platform::wayland::desktopName;
+using platform::wayland::installedProgram;
 using platform::wayland::NoPictureCause;
 using platform::wayland::noPictureCause;
+using platform::wayland::NoPictureScene;
 using platform::wayland::noPictureText;
 
 const QString kProgram = QStringLiteral("/home/user/build/torvelin");
+const QString kInstalled = QStringLiteral("/opt/torvelin/bin/torvelin");
 const QString kOpeningJa = QString::fromUtf8("画面を取り込めませんでした。\n");
 const QByteArray kOpeningEn = "cannot take a picture of the screen: ";
 
@@ -60,10 +67,43 @@ TEST(NoPicture, DesktopIsNamedAsItsUsersKnowIt)
         EXPECT_EQ(desktopName(variable), name) << variable.constData();
 }
 
+// An installed entry in `dir`/applications, with `lines` in it.
+void writeEntry(const QString &dir, const QByteArray &lines)
+{
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/applications")));
+    QFile entry(dir + QStringLiteral("/applications/torvelin.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(lines);
+}
+
+TEST(NoPicture, InstalledProgramIsTheFirstEntrysCommandInTheDesktopsOrder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString local = root.filePath(QStringLiteral("local"));
+    const QString system = root.filePath(QStringLiteral("system"));
+    const QString none = root.filePath(QStringLiteral("none"));
+    writeEntry(local, "[Desktop Entry]\nName=Torvelin\nExec=/usr/local/bin/torvelin\n"
+                      "[Desktop Action New]\nExec=/elsewhere/torvelin --new\n");
+    writeEntry(system, "[Desktop Entry]\nExec=\"/usr/bin/torvelin\" %U\n");
+    writeEntry(home, "[Desktop Action Other]\nExec=/elsewhere/torvelin\n"
+                     "[Desktop Entry]\nExec=torvelin\n");
+    const std::pair<QStringList, QString> cases[] = {
+        {{none, local, system}, QStringLiteral("/usr/local/bin/torvelin")},
+        {{none, system, local}, QStringLiteral("/usr/bin/torvelin")},
+        {{home, local}, QStringLiteral("torvelin")}, // as an older install wrote it
+        {{none}, QString()},
+        {{}, QString()},
+    };
+    for (const auto &[dirs, program] : cases)
+        EXPECT_EQ(installedProgram(dirs), program) << dirs.join(QLatin1Char(':')).toStdString();
+}
+
 struct WordingCase
 {
     NoPictureCause cause;
-    QString desktop;
+    NoPictureScene scene;
     std::vector<const char *> japanese; // each in the message box's text
     std::vector<const char *> english;  // each in the log line
 };
@@ -74,32 +114,42 @@ TEST(NoPicture, EachCauseSaysWhoRefusedOrThatNoneAnsweredAndWhatToDo)
     const QString kde = QStringLiteral("KDE Plasma");
     const QString gnome = QStringLiteral("GNOME");
     const WordingCase cases[] = {
-        {C::KWinRefused, kde,
+        {C::KWinRefused, {kde, kProgram, kInstalled},
          {"KDE Plasma が、このプログラム（/home/user/build/torvelin）に画面を渡すことを断りました。",
-          "インストールされた Torvelin にだけ", "アプリケーションメニュー", "インストール先のパス"},
+          "インストールされた Torvelin にだけ", "アプリケーションメニュー",
+          "インストールされたプログラム（/opt/torvelin/bin/torvelin）を起動してください"},
          {"KDE Plasma refused to give one to this program (/home/user/build/torvelin)",
-          "only to the installed Torvelin", "application menu", "installed path"}},
-        {C::PortalRefused, gnome,
+          "only to the installed Torvelin", "application menu",
+          "the installed program (/opt/torvelin/bin/torvelin)"}},
+        {C::KWinRefused, {kde, kProgram, QString()},
+         {"KDE Plasma が、このプログラム（/home/user/build/torvelin）に", "Torvelin をインストールして",
+          "cmake --install"},
+         {"KDE Plasma refused", "Install Torvelin (its package, or cmake --install)"}},
+        // An entry that names the program as older installs did, by name only.
+        {C::KWinRefused, {kde, kInstalled, QStringLiteral("torvelin")},
+         {"KDE Plasma が、このプログラム（/opt/torvelin/bin/torvelin）に", "インストールし直して"},
+         {"KDE Plasma refused", "install Torvelin again"}},
+        {C::PortalRefused, {gnome, kProgram, QString()},
          {"GNOME が画面の取り込みを断りました。", "保存された答えを消してください", "README"},
          {"GNOME refused to give one", "remove the kept answer", "README"}},
-        {C::PortalRefused, QString(),
+        {C::PortalRefused, {QString(), kProgram, QString()},
          {"デスクトップが画面の取り込みを断りました。"},
          {"the desktop refused to give one"}},
-        {C::PortalUnanswered, gnome,
+        {C::PortalUnanswered, {gnome, kProgram, QString()},
          {"GNOME が、画面の取り込みの求めに 2 分以内に答えませんでした。", "もう一度起動して答えてください"},
          {"GNOME did not answer the request for one within 2 minutes", "start Torvelin again"}},
-        {C::NoneOffered, QStringLiteral("sway"),
+        {C::NoneOffered, {QStringLiteral("sway"), kProgram, QString()},
          {"このデスクトップ（sway）には、Torvelin が使える画面の取り込み方法がありません",
           "xdg-desktop-portal", "X11 のセッション"},
          {"this desktop (sway) offers none of the ways Torvelin knows", "xdg-desktop-portal",
           "X11 session"}},
-        {C::NoneOffered, QString(),
+        {C::NoneOffered, {QString(), kProgram, QString()},
          {"このデスクトップには、Torvelin が使える"},
          {"this desktop offers none of the ways"}},
     };
     std::set<QString> messages;
     for (const WordingCase &c : cases) {
-        const auto text = noPictureText(c.cause, c.desktop, kProgram);
+        const auto text = noPictureText(c.cause, c.scene);
         const std::string where = text.log.toStdString();
         EXPECT_TRUE(text.message.startsWith(kOpeningJa)) << where;
         EXPECT_TRUE(text.log.startsWith(kOpeningEn)) << where;
