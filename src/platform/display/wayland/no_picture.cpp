@@ -48,9 +48,9 @@ QString canonical(const QString &path)
 
 // KDE Plasma's refusal, and what mends it: starting the installed program
 // where one is installed elsewhere; installing it where none is; and where
-// the installed entry names this very program (an entry from before it was
-// named by its absolute path, or one KWin has not read yet), installing it
-// again.
+// the installed entry names this very program, waiting for KWin to read a
+// new entry (it does within seconds) or installing again over an entry
+// from before it named the program by its absolute path.
 NoPictureText kwinRefused(const NoPictureScene &scene)
 {
     const QString refusedJa =
@@ -84,13 +84,15 @@ NoPictureText kwinRefused(const NoPictureScene &scene)
                                   "path."))
                     .toUtf8()};
     return {refusedJa
-                + QString::fromUtf8("インストールされたデスクトップ項目（torvelin.desktop）が"
-                                    "古いか、KDE Plasma がまだ読んでいません。Torvelin を"
-                                    "インストールし直して、ログインし直してください。"),
+                + QString::fromUtf8("インストールされたデスクトップ項目（torvelin.desktop）を "
+                                    "KDE Plasma がまだ読んでいないか、項目が古いものです。"
+                                    "数秒後にもう一度起動してください。それでも断られるときは、"
+                                    "Torvelin をインストールし直してください。"),
             (refusedEn
-             + QStringLiteral("Its installed desktop entry (torvelin.desktop) is out of date, or "
-                              "KDE Plasma has not read it yet: install Torvelin again, and log "
-                              "in again."))
+             + QStringLiteral("KDE Plasma has not read its installed desktop entry "
+                              "(torvelin.desktop) yet, or the entry is out of date: start "
+                              "Torvelin again in a few seconds, and if it is still refused, "
+                              "install it again."))
                 .toUtf8()};
 }
 

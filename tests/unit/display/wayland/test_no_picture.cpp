@@ -127,8 +127,9 @@ TEST(NoPicture, EachCauseSaysWhoRefusedOrThatNoneAnsweredAndWhatToDo)
          {"KDE Plasma refused", "Install Torvelin (its package, or cmake --install)"}},
         // An entry that names the program as older installs did, by name only.
         {C::KWinRefused, {kde, kInstalled, QStringLiteral("torvelin")},
-         {"KDE Plasma が、このプログラム（/opt/torvelin/bin/torvelin）に", "インストールし直して"},
-         {"KDE Plasma refused", "install Torvelin again"}},
+         {"KDE Plasma が、このプログラム（/opt/torvelin/bin/torvelin）に", "数秒後にもう一度起動して",
+          "インストールし直して"},
+         {"KDE Plasma refused", "start Torvelin again in a few seconds", "install it again"}},
         {C::PortalRefused, {gnome, kProgram, QString()},
          {"GNOME が画面の取り込みを断りました。", "保存された答えを消してください", "README"},
          {"GNOME refused to give one", "remove the kept answer", "README"}},
