@@ -10,6 +10,7 @@ come from grim, in device pixels.
 
 import io
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -516,8 +517,10 @@ class KWin(unittest.TestCase):
     user has them, and Torvelin installed as a user installs it: the
     installed program freezes the screen exactly, with the palette at its
     place, a stroke drawn with KWin's fake pointer shows, and 終了 ends it. A
-    copy of the same program elsewhere is refused: with no portal that
-    gives pictures on this desktop it says so, names KDE Plasma, and ends."""
+    copy of the same program elsewhere is refused: it takes the portal's
+    picture where a portal runs, and where none gives pictures (as on this
+    machine, which has no Plasma portal) it says so, names KDE Plasma and
+    the program to start, and ends."""
 
     REFUSED = "cannot take a picture of the screen: KDE Plasma refused to give one"
 
@@ -574,6 +577,45 @@ class KWin(unittest.TestCase):
             self.assertEqual(program.wait(10), 1)
             wait_until(lambda: differences(s.screenshot(), picture) is None, 10,
                        "the screen without the message")
+
+    def test_copy_elsewhere_falls_back_to_the_portal(self):
+        # Plasma's own portal asks KWin for the picture as itself; a portal
+        # of the tests stands in for it, with a picture unlike the screen's,
+        # so that the canvas shows whose picture it froze.
+        with KWinSession(1920, 1080, 1, installed=True) as s:
+            s.show_picture(s.pattern(seed=5))
+            portals = s.pattern(seed=6)
+            requests = start_portal(s, portals)
+            program = s.start(program=s.installed_program)
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            self.assertIsNone(same_outside(s.screenshot(), portals, [palette_frame(1)]),
+                              "the canvas is not the portal's picture")
+            self.assertEqual(requests(), 1)
+            self.assertNotIn("cannot take a picture", program.stderr())
+            s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
+            self.assertEqual(program.wait(10), 0)
+
+
+def start_portal(s, picture):
+    """Starts the tests' desktop portal on the session's bus, answering each
+    screenshot request with `picture` (in a file the program may delete, as
+    it does); returns a function that counts the requests so far."""
+    path = s.path("portal.png")
+    picture.save(path)
+    script = s.path("fake_portal.py")
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                             "fake_portal.py"), script)
+    out = s.path("fake_portal.out")
+    for name in (path, script):
+        os.chown(name, s.uid, s.gid)
+    s.spawn(["/usr/bin/python3", script, "picture", path], out=out)
+
+    def said():
+        with open(out) as f:
+            return f.read().splitlines()
+
+    wait_until(lambda: "ready" in said(), 20, "the tests' portal")
+    return lambda: sum(line.startswith("request ") for line in said())
 
 
 if __name__ == "__main__":
