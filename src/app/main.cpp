@@ -40,6 +40,8 @@ int main(int argc, char *argv[])
     platform::reportDisplayLossOnce();
     // Before the first window and the first picture of the screen.
     platform::chooseWindowStacking();
+    // A desktop that gives no picture of the screen ends the program with
+    // the reason, in the program's own message box.
     platform::setNoPictureNotice(
         [](const QString &message) { platform::MsgBox(message, platform::MsgIcon::Critical); });
     // The X server copies the screen while the toolkit and the windows load.
