@@ -8,21 +8,19 @@
 #   TORVELIN_BINDIR            where the program goes (relative to the prefix, or absolute)
 #   TORVELIN_APPLICATIONS      where the entry goes (likewise)
 
+# A relative prefix (`--prefix tree`) starts where the install runs, as it
+# does for every other file installed.
 function(torvelin_under_prefix out path)
   if(NOT IS_ABSOLUTE "${path}")
     set(path "${CMAKE_INSTALL_PREFIX}/${path}")
   endif()
-  cmake_path(NORMAL_PATH path)
+  get_filename_component(path "${path}" ABSOLUTE)
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
 torvelin_under_prefix(bindir "${TORVELIN_BINDIR}")
 torvelin_under_prefix(applications "${TORVELIN_APPLICATIONS}")
 set(TORVELIN_PROGRAM "${bindir}/torvelin")
-if(NOT IS_ABSOLUTE "${TORVELIN_PROGRAM}")
-  message(FATAL_ERROR "the install prefix must be an absolute path: the desktop entry names "
-                      "the program by one (got ${TORVELIN_PROGRAM})")
-endif()
 # One entry per destination: installs into several prefixes from one build
 # may run at once.
 string(MD5 destination "$ENV{DESTDIR}|${TORVELIN_PROGRAM}")
