@@ -84,16 +84,19 @@ TEST(NoPicture, InstalledProgramIsTheFirstEntrysCommandInTheDesktopsOrder)
     const QString local = root.filePath(QStringLiteral("local"));
     const QString system = root.filePath(QStringLiteral("system"));
     const QString none = root.filePath(QStringLiteral("none"));
+    const QString bare = root.filePath(QStringLiteral("bare"));
     writeEntry(local, "[Desktop Entry]\nName=Torvelin\nExec=/usr/local/bin/torvelin\n"
                       "[Desktop Action New]\nExec=/elsewhere/torvelin --new\n");
     writeEntry(system, "[Desktop Entry]\nExec=\"/usr/bin/torvelin\" %U\n");
     writeEntry(home, "[Desktop Action Other]\nExec=/elsewhere/torvelin\n"
                      "[Desktop Entry]\nExec=torvelin\n");
+    writeEntry(bare, "[Desktop Entry]\nName=Torvelin\n[Desktop Action New]\nExec=/elsewhere/torvelin\n");
     const std::pair<QStringList, QString> cases[] = {
         {{none, local, system}, QStringLiteral("/usr/local/bin/torvelin")},
         {{none, system, local}, QStringLiteral("/usr/bin/torvelin")},
         {{home, local}, QStringLiteral("torvelin")}, // as an older install wrote it
         {{none}, QString()},
+        {{bare, system}, QString()}, // the first entry hides the later ones
         {{}, QString()},
     };
     for (const auto &[dirs, program] : cases)
