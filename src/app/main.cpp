@@ -3,9 +3,11 @@
 #include "app/window_system.h"
 #include "platform/display/display_check.h"
 #include "platform/display/screen_capture.h"
+#include "platform/display/screen_sources.h"
 #include "platform/runtime/controls.h"
 #include "platform/runtime/font_preload.h"
 #include "platform/runtime/icons.h"
+#include "platform/runtime/message_box.h"
 #include "platform/runtime/process_end.h"
 #include "platform/runtime/session_bus.h"
 #include "platform/runtime/window_stack.h"
@@ -38,6 +40,10 @@ int main(int argc, char *argv[])
     platform::reportDisplayLossOnce();
     // Before the first window and the first picture of the screen.
     platform::chooseWindowStacking();
+    // A desktop that gives no picture of the screen ends the program with
+    // the reason, in the program's own message box.
+    platform::setNoPictureNotice(
+        [](const QString &message) { platform::MsgBox(message, platform::MsgIcon::Critical); });
     // The X server copies the screen while the toolkit and the windows load.
     platform::startEarlyScreenGrab();
     // The captions' fonts are looked up meanwhile too.

@@ -10,6 +10,7 @@ come from grim, in device pixels.
 
 import io
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -518,21 +519,30 @@ class WaylandSources(unittest.TestCase):
 
 
 class KWin(unittest.TestCase):
-    """KDE's compositor: its screenshot interface gives the screen exactly,
-    the program freezes it with the palette at its place, a stroke drawn
-    with KWin's fake pointer shows, and 終了 ends the program."""
+    """KDE's compositor with its screenshot permission checks on, as every
+    user has them, and Torvelin installed as a user installs it: the
+    installed program freezes the screen exactly, with the palette at its
+    place, a stroke drawn with KWin's fake pointer shows, and 終了 ends it. A
+    copy of the same program elsewhere is refused: it takes the portal's
+    picture where a portal runs, and where none gives pictures (as on this
+    machine, which has no Plasma portal) it says so, names KDE Plasma and
+    the program to start, and ends."""
+
+    REFUSED = "cannot take a picture of the screen: KDE Plasma refused to give one"
 
     def setUp(self):
         require(self, KWIN_NEEDED)
 
-    def test_capture_and_start(self):
-        with KWinSession(1920, 1080, 1) as s:
+    def test_installed_program_captures_and_starts(self):
+        with KWinSession(1920, 1080, 1, installed=True) as s:
             picture = s.pattern(seed=3)
             s.show_picture(picture)
             got, times = s.grab("kwin")
             self.assertIsNone(differences(got, picture))
-            program = s.start()
+            program = s.start(program=s.installed_program, copy=False)
             wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            print("exec to palette on KWin, installed: %.2f s (screenshots included)"
+                  % (time.monotonic() - program.started))
             frame = palette_frame(1)
             self.assertIsNone(same_outside(s.screenshot(), picture, [frame]),
                               "the canvas is not the picture")
@@ -546,6 +556,72 @@ class KWin(unittest.TestCase):
             self.assertTrue(program.running())
             s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
             self.assertEqual(program.wait(10), 0)
+            self.assertNotIn("cannot take a picture", program.stderr())
+
+    def test_copy_elsewhere_is_refused_and_says_so(self):
+        with KWinSession(1920, 1080, 1, installed=True) as s:
+            picture = s.pattern(seed=4)
+            s.show_picture(picture)
+            # The installed program itself, byte for byte, at another path.
+            program = s.start(program=s.installed_program)
+            copy = s.path("torvelin")
+            wait_until(lambda: self.REFUSED in program.stderr(), 20, "the refusal on stderr")
+            said = [line for line in program.stderr().splitlines() if line.startswith("torvelin:")]
+            self.assertEqual(len(said), 1, said)
+            self.assertIn("(%s)" % copy, said[0])
+            # ...and says which program to start instead.
+            self.assertIn("the installed program (%s)" % s.installed_program, said[0])
+            # The same in a message box over the screen, and nothing else of
+            # the program's: no canvas, no palette.
+            box = wait_until(lambda: differences(s.screenshot(), picture), 10, "the message box")
+            l, t, r, b = box
+            self.assertTrue(r - l < 1000 and b - t < 400, "more than a message changed: %r"
+                            % (box,))
+            self.assertFalse(palette_shown(s))
+            self.assertTrue(program.running(), "the message went unseen")
+            s.key("Return")
+            self.assertEqual(program.wait(10), 1)
+            wait_until(lambda: differences(s.screenshot(), picture) is None, 10,
+                       "the screen without the message")
+
+    def test_copy_elsewhere_falls_back_to_the_portal(self):
+        # Plasma's own portal asks KWin for the picture as itself; a portal
+        # of the tests stands in for it, with a picture unlike the screen's,
+        # so that the canvas shows whose picture it froze.
+        with KWinSession(1920, 1080, 1, installed=True) as s:
+            s.show_picture(s.pattern(seed=5))
+            portals = s.pattern(seed=6)
+            requests = start_portal(s, portals)
+            program = s.start(program=s.installed_program)
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            self.assertIsNone(same_outside(s.screenshot(), portals, [palette_frame(1)]),
+                              "the canvas is not the portal's picture")
+            self.assertEqual(requests(), 1)
+            self.assertNotIn("cannot take a picture", program.stderr())
+            s.click(PALETTE[0] + QUIT[0], PALETTE[1] + QUIT[1])
+            self.assertEqual(program.wait(10), 0)
+
+
+def start_portal(s, picture):
+    """Starts the tests' desktop portal on the session's bus, answering each
+    screenshot request with `picture` (in a file the program may delete, as
+    it does); returns a function that counts the requests so far."""
+    path = s.path("portal.png")
+    picture.save(path)
+    script = s.path("fake_portal.py")
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                             "fake_portal.py"), script)
+    out = s.path("fake_portal.out")
+    for name in (path, script):
+        os.chown(name, s.uid, s.gid)
+    s.spawn(["/usr/bin/python3", script, "picture", path], out=out)
+
+    def said():
+        with open(out) as f:
+            return f.read().splitlines()
+
+    wait_until(lambda: "ready" in said(), 20, "the tests' portal")
+    return lambda: sum(line.startswith("request ") for line in said())
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ from wayland import Failure, main, require, wait_until
 
 # How long the program is watched while GNOME's question waits unanswered.
 QUESTION_WATCH_S = 3
-REFUSED = "the desktop refused to give one"
+REFUSED = "GNOME refused to give one"
 # How long a shell that never answers is given at each start.
 MUTE_SHELL_S = 5
 

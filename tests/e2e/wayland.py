@@ -418,23 +418,27 @@ class WaylandSession(harness.Lifetime):
 
     # -- the program --
 
-    def start(self, args=(), env=None, program=None):
+    def start(self, args=(), env=None, program=None, copy=True):
         """Starts the program as the session's user. The program is copied
         into the session's folder first: the build tree may be out of the
-        test user's reach."""
+        test user's reach. Without `copy`, `program` (one the test user can
+        reach, such as an installed one) runs where it is."""
         if self.program and self.program.running():
             raise Failure("the program is already running")
-        if self._program_copy is None:
-            self._program_copy = self._path("torvelin")
-            shutil.copy(program or harness.program_path(), self._program_copy)
-            os.chmod(self._program_copy, 0o755)
+        if not copy:
+            command = program
+        else:
+            if self._program_copy is None:
+                self._program_copy = self._path("torvelin")
+                shutil.copy(program or harness.program_path(), self._program_copy)
+                os.chmod(self._program_copy, 0o755)
+            command = self._program_copy
         e = dict(self.env)
         e.update(env or {})
         self._runs += 1
         out = self._path("program%d.out" % self._runs)
         err = self._path("program%d.err" % self._runs)
-        self.program = Program(_spawn(self.as_user([self._program_copy, *args]), e, out, err),
-                               out, err)
+        self.program = Program(_spawn(self.as_user([command, *args]), e, out, err), out, err)
         return self.program
 
     # -- the screen --
@@ -583,20 +587,40 @@ class WaylandSession(harness.Lifetime):
 class KWinSession(WaylandSession):
     """KDE's compositor, `kwin_wayland --virtual`, instead of sway. The
     pointer helper speaks KWin's fake input (with KWin's permission checks
-    for its protocols off); there is no keyboard. Pictures come from KWin's
-    own screenshot interface (through the program's source for it, with its
-    permission checks off too)."""
+    for its Wayland protocols off); there is no keyboard. Pictures come from
+    KWin's own screenshot interface, through the program's source for it.
+
+    KWin checks who may take screenshots as it does for every user: it
+    answers a program only when an installed desktop entry that declares
+    the interface names the program's executable (its first word of Exec,
+    made canonical, against the caller's /proc/PID/exe). The session's
+    data folder, first on XDG_DATA_DIRS, holds such an entry for the tests'
+    screenshot helper. With `installed`, Torvelin is installed into a prefix
+    of the session's (`cmake --install`, its share/ on XDG_DATA_DIRS) before
+    KWin starts, as a user installs it: `installed_program` is its path."""
 
     needs_bus = True
+    desktop = "KDE"
+
+    def __init__(self, width=1920, height=1080, scale=1, installed=False, **kwargs):
+        super().__init__(width, height, scale, **kwargs)
+        self.installed = installed
+        self.installed_program = self._path("prefix/bin/torvelin") if installed else None
 
     def _start_compositor(self):
+        data = self._path("share")
+        self._declare_screenshot_helper(os.path.join(data, "applications"))
+        data_dirs = [data]
+        if self.installed:
+            data_dirs.append(self._install(self._path("prefix")))
+        self.env["XDG_DATA_DIRS"] = ":".join(data_dirs + ["/usr/local/share", "/usr/share"])
         # The packaged binary carries a file capability that a container
         # may refuse to execute; a plain copy runs.
         binary = self._path("kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), binary)
         os.chmod(binary, 0o755)
-        env = dict(self.env, KWIN_COMPOSE="O2", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
-                   KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", QT_QPA_PLATFORM="wayland")
+        env = dict(self.env, KWIN_COMPOSE="O2", KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                   QT_QPA_PLATFORM="wayland")
         self._sway = _spawn(self.as_user([binary, "--virtual", "--width", str(self.width // self.scale),
                                           "--height", str(self.height // self.scale),
                                           "--scale", str(self.scale), "--socket", "wayland-1"]),
@@ -616,6 +640,28 @@ class KWinSession(WaylandSession):
             return False
 
         wait_until(up, 30, "kwin_wayland to start")
+
+    def _declare_screenshot_helper(self, applications):
+        """An entry that lets the tests' screenshot helper, where the
+        session keeps its copy, take pictures through KWin."""
+        os.makedirs(applications)
+        with open(os.path.join(applications, "torvelin-tests-grab-screen.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=grab_screen\n"
+                    "Exec=%s\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n"
+                    % self.tool("grab_screen"))
+        for folder in (self._path("share"), applications):
+            os.chown(folder, self.uid, self.gid)
+
+    def _install(self, prefix):
+        """Installs the program's build tree into `prefix`; its data folder."""
+        build = os.environ.get("TORVELIN_BUILD_DIR")
+        if not build or not os.path.isfile(os.path.join(build, "cmake_install.cmake")):
+            raise Failure("no build tree to install (TORVELIN_BUILD_DIR names it)")
+        r = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise Failure("cmake --install failed: " + r.stdout + r.stderr)
+        return os.path.join(prefix, "share")
 
     def _kwin(self, path, method, *args):
         return self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
@@ -643,6 +689,13 @@ class KWinSession(WaylandSession):
 
     def windows(self):
         return []
+
+    # Keys KWin's fake input can press, by their evdev codes.
+    KEYS = {"Return": 28, "Escape": 1, "Tab": 15}
+
+    def key(self, *names):
+        for name in names:
+            self._pointer_command("key %d" % self.KEYS[name])
 
 
 def main():

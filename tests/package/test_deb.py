@@ -101,6 +101,12 @@ def check_package(deb):
     unpacked = tempfile.mkdtemp(prefix="torvelin-deb-")
     try:
         run(["dpkg-deb", "--extract", deb, unpacked])
+        # The menu entry starts the packaged program by its path.
+        with open(os.path.join(unpacked, "usr/share/applications/torvelin.desktop"),
+                  encoding="utf-8") as f:
+            commands = re.findall(r"^(Exec|TryExec)=(.*)$", f.read(), re.M)
+        check(commands == [("Exec", "/usr/bin/torvelin"), ("TryExec", "/usr/bin/torvelin")],
+              "the desktop entry's commands: %r" % commands)
         program = os.path.join(unpacked, "usr/bin/torvelin")
         kind = run(["file", "-b", program])
         check("ELF" in kind and ", stripped" in kind, kind)

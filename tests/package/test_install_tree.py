@@ -87,9 +87,13 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(entry["Terminal"], "false")
         self.assertEqual(entry["Icon"], "torvelin")
         self.assertEqual(set(entry["Categories"].strip(";").split(";")), {"Graphics", "Utility"})
-        # The command names the program in bin/, without arguments: it has none.
-        self.assertEqual(entry["Exec"], "torvelin")
-        self.assertTrue(os.path.isfile(installed("bin/" + entry["Exec"])))
+        # The command names the installed program by its absolute path,
+        # without arguments (it has none): KDE Plasma gives pictures of the
+        # screen only to the executable an installed entry names.
+        self.assertEqual(entry["Exec"], installed("bin/torvelin"))
+        self.assertTrue(os.path.isabs(entry["Exec"]))
+        self.assertEqual(entry["TryExec"], entry["Exec"])
+        self.assertEqual(entry["X-KDE-DBUS-Restricted-Interfaces"], "org.kde.KWin.ScreenShot2")
         # Window lists match our windows to this entry by their class.
         self.assertEqual(entry["StartupWMClass"], "torvelin")
 

@@ -20,6 +20,8 @@
 //                 them (a late move goes out at once and is counted); the
 //                 answer, once the compositor has received them all, is
 //                 "ok LATE SECONDS" (late moves, time from first to last)
+//   key CODE      press and release the key of evdev code CODE (KWin's fake
+//                 input only: on wlroots compositors the tests type with wtype)
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #ifdef TORVELIN_FAKE_INPUT
 #include "fake-input-client-protocol.h"
@@ -39,6 +41,11 @@ static struct zwlr_virtual_pointer_v1 *pointer;
 static struct org_kde_kwin_fake_input *fake_input;
 #endif
 static uint32_t width, height;
+#ifdef TORVELIN_FAKE_INPUT
+// Keys came with version 4 of KWin's fake input.
+static const uint32_t FAKE_INPUT_KEYS = 4;
+static uint32_t fake_input_version;
+#endif
 
 static void global(void *data, struct wl_registry *registry, uint32_t name,
                    const char *interface, uint32_t version)
@@ -49,8 +56,11 @@ static void global(void *data, struct wl_registry *registry, uint32_t name,
     else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
         manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
 #ifdef TORVELIN_FAKE_INPUT
-    else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3)
-        fake_input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3);
+    else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
+        fake_input_version = version < FAKE_INPUT_KEYS ? version : FAKE_INPUT_KEYS;
+        fake_input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
+                                      fake_input_version);
+    }
 #endif
 }
 
@@ -95,6 +105,21 @@ static void button(uint32_t code, uint32_t state)
     else
         org_kde_kwin_fake_input_button(fake_input, code, state);
 #endif
+}
+
+// A key pressed and released; false where the compositor takes no keys
+// from this helper.
+static int key(uint32_t code)
+{
+#ifdef TORVELIN_FAKE_INPUT
+    if (!pointer && fake_input_version >= FAKE_INPUT_KEYS) {
+        org_kde_kwin_fake_input_keyboard_key(fake_input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        org_kde_kwin_fake_input_keyboard_key(fake_input, code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        return 1;
+    }
+#endif
+    (void)code;
+    return 0;
 }
 
 static double now_s(void)
@@ -208,6 +233,11 @@ int main(int argc, char **argv)
             button(button_code(b), WL_POINTER_BUTTON_STATE_PRESSED);
         } else if (sscanf(line, "up %d", &b) == 1) {
             button(button_code(b), WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (sscanf(line, "key %d", &b) == 1) {
+            if (!key((uint32_t)b)) {
+                fprintf(stderr, "virtual_pointer: this compositor takes no keys from it\n");
+                return 2;
+            }
         } else {
             fprintf(stderr, "virtual_pointer: unknown command: %s", line);
             return 2;

@@ -71,4 +71,9 @@ void offerOwnWindowsPicture(std::unique_ptr<ScreenSource> source)
     ownWindowsPicture() = std::move(source);
 }
 
+void setNoPictureNotice(std::function<void(const QString &message)> show)
+{
+    wayland::setNoPictureNotice(std::move(show));
+}
+
 } // namespace platform

@@ -3,6 +3,9 @@
 
 #include "platform/backend/screen_source.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -16,5 +19,10 @@ ScreenSource &screenSource();
 // The host lives above this room: it offers the picture here at start-up,
 // before the first picture is asked for.
 void offerOwnWindowsPicture(std::unique_ptr<ScreenSource> source);
+
+// Where no source gives the first picture (a Wayland desktop that refuses
+// or offers none), the program ends: it prints why on stderr and hands
+// `show`, from a room above, the reason in the program's own language.
+void setNoPictureNotice(std::function<void(const QString &message)> show);
 
 } // namespace platform

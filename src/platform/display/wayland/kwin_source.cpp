@@ -3,6 +3,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -24,6 +25,7 @@ namespace {
 const QString kService = QStringLiteral("org.kde.KWin");
 const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
 const QString kInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
+const QString kNotAuthorised = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
 
 // KWin renders the picture within a frame or two.
 constexpr int kAnswerLimitMs = 3000;
@@ -119,6 +121,7 @@ QImage KWinSource::grab(QScreen *screen)
     // KWin answers first, describing the picture, and then writes it.
     pending.waitForFinished();
     const QDBusPendingReply<QVariantMap> reply(pending);
+    refused_ = reply.isError() && reply.error().name() == kNotAuthorised;
     if (reply.isError()) {
         close(fds[0]);
         return {};

@@ -22,8 +22,15 @@ public:
     QString name() const override;
     QImage grab(QScreen *screen) override;
 
+    // Whether KWin's last answer was that this program may not take
+    // pictures (its executable is not the one an installed desktop file
+    // that declares the interface names).
+    bool refused() const { return refused_; }
+
 private:
     KWinSource() = default;
+
+    bool refused_ = false;
 };
 
 } // namespace platform

@@ -4,7 +4,9 @@
 // What a Wayland session offers the rest of the platform layer.
 
 #include <QByteArray>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -26,5 +28,11 @@ bool onWayland();
 // may be null), the desktop portal. Null unless the program's windows live
 // on a Wayland compositor.
 std::unique_ptr<ScreenSource> makeScreenSource(std::unique_ptr<ScreenSource> ownWindows);
+
+// Where no way gives the first picture, the program cannot go on: it prints
+// why on stderr (in English), hands `show` the same in the program's own
+// language, and ends once `show` returns. The message box that `show` opens
+// belongs to a room above.
+void setNoPictureNotice(std::function<void(const QString &message)> show);
 
 } // namespace platform::wayland

@@ -2,17 +2,20 @@
 #include "platform/display/wayland/wayland_sources.h"
 
 #include "platform/display/wayland/kwin_source.h"
+#include "platform/display/wayland/no_picture.h"
 #include "platform/display/wayland/portal_source.h"
 #include "platform/display/wayland/screencopy_source.h"
+#include "platform/display/wayland/session.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace platform::wayland {
 
@@ -22,37 +25,39 @@ namespace {
 // of ours is on it.
 constexpr qint64 kPortalPictureCurrentMs = 2000;
 
-// Why no picture came, in words for the user.
-const char *whyNoPicture(PortalSource::Outcome portal)
+std::function<void(const QString &)> &noPictureNotice()
 {
-    switch (portal) {
-    case PortalSource::Outcome::Refused:
-        return "Torvelin cannot take a picture of the screen: the desktop refused to give one "
-               "(on GNOME, the answer to \"Allow Applications to Take Screenshots?\" was no, and "
-               "GNOME keeps it). See the README for how to allow it again.";
-    case PortalSource::Outcome::Unanswered:
-        return "Torvelin cannot take a picture of the screen: the desktop did not answer the "
-               "request for one within two minutes (on GNOME, \"Allow Applications to Take "
-               "Screenshots?\" went unanswered).";
-    case PortalSource::Outcome::Pictured:
-    case PortalSource::Outcome::Unavailable:
-        break;
-    }
-    return "Torvelin cannot take a picture of the screen: this desktop offers none of the ways "
-           "Torvelin knows (wlroots screen copies, KWin's screenshot interface, the desktop "
-           "portal). See the README for what each desktop needs.";
+    static std::function<void(const QString &)> show;
+    return show;
 }
 
-// Without a picture of the screen there is nothing to draw on: say so once
-// and end.
-[[noreturn]] void endWithoutPicture(const char *text)
+// Without a picture of the screen there is nothing to draw on: say why once,
+// in the log and to the user, and end.
+[[noreturn]] void endWithoutPicture(const NoPictureText &text)
 {
-    std::fprintf(stderr, "torvelin: %s\n", text);
-    QMessageBox::critical(nullptr, QStringLiteral("Torvelin"), QString::fromUtf8(text));
+    std::fprintf(stderr, "torvelin: %s\n", text.log.constData());
+    if (noPictureNotice())
+        noPictureNotice()(text.message);
     std::exit(1);
 }
 
+// What the user is told when no way gave the first picture.
+NoPictureText whyNoPicture(const KWinSource *kwin, const PortalSource *portal)
+{
+    const NoPictureCause cause = noPictureCause(
+        kwin && kwin->refused(), portal ? portal->lastOutcome() : PortalSource::Outcome::Unavailable);
+    const NoPictureScene scene{desktopName(qgetenv("XDG_CURRENT_DESKTOP")),
+                               QCoreApplication::applicationFilePath(),
+                               installedProgram(desktopDataDirs())};
+    return noPictureText(cause, scene);
+}
+
 } // namespace
+
+void setNoPictureNotice(std::function<void(const QString &message)> show)
+{
+    noPictureNotice() = std::move(show);
+}
 
 WaylandSources::WaylandSources(std::unique_ptr<ScreenSource> ownWindows)
 {
@@ -61,7 +66,10 @@ WaylandSources::WaylandSources(std::unique_ptr<ScreenSource> ownWindows)
             sources_.push_back(std::move(source));
     };
     add(ScreencopySource::create());
-    add(KWinSource::create());
+    if (auto kwin = KWinSource::create()) {
+        kwin_ = kwin.get();
+        add(std::move(kwin));
+    }
     add(std::move(ownWindows));
     if (auto portal = PortalSource::create()) {
         portal_ = portal.get();
@@ -94,8 +102,7 @@ QImage WaylandSources::grab(QScreen *screen)
         }
     }
     if (!last_)
-        endWithoutPicture(whyNoPicture(portal_ ? portal_->lastOutcome()
-                                               : PortalSource::Outcome::Unavailable));
+        endWithoutPicture(whyNoPicture(kwin_, portal_));
     return {};
 }
 

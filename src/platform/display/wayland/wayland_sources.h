@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace platform {
+class KWinSource;
 class PortalSource;
 } // namespace platform
 
@@ -17,7 +18,8 @@ namespace platform::wayland {
 // The compositor's ways to a picture of the screen, tried in order: the
 // quick ones first, then the program's own windows, the desktop portal
 // last. Where none gives a picture before any was given, the program says
-// why and ends: without a picture there is nothing to draw on.
+// why (setNoPictureNotice, session.h) and ends: without a picture there is
+// nothing to draw on.
 class WaylandSources : public ScreenSource
 {
 public:
@@ -32,6 +34,7 @@ private:
 
     std::vector<std::unique_ptr<ScreenSource>> sources_;
     ScreenSource *last_ = nullptr;
+    KWinSource *kwin_ = nullptr;
     PortalSource *portal_ = nullptr;
     QImage portalPicture_;
     const QScreen *portalScreen_ = nullptr;
