@@ -176,6 +176,8 @@ set(TORVELIN_SOURCES
   platform/wayland/frame_paint.h
   platform/wayland/full_screen_front.cpp
   platform/wayland/full_screen_front.h
+  platform/wayland/host_activation.cpp
+  platform/wayland/host_activation.h
   platform/wayland/host_frame.cpp
   platform/wayland/host_frame.h
   platform/wayland/kwin_source.cpp

@@ -77,7 +77,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void focusWindowChanged(QWindow *window);
     void wakeTimer1WhenPaletteHides();
     void startTimer1();
     void newBubble();

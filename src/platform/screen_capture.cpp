@@ -5,6 +5,8 @@
 #include "platform/native_screen.h"
 #include "platform/rounding.h"
 #include "platform/screen_sources.h"
+#include "platform/wayland/screen_host.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/x11/early_grab.h"
 
 #include <QGuiApplication>
@@ -47,6 +49,18 @@ QImage grabScreen()
     if (!img.isNull())
         c.last = img;
     return img;
+}
+
+QImage grabScreenAsShown()
+{
+    if (!captures().grabber && onWayland()) {
+        QImage shown = host::picture(homeScreen());
+        if (!shown.isNull())
+            return shown.format() == QImage::Format_RGB32
+                       ? shown
+                       : shown.convertToFormat(QImage::Format_RGB32);
+    }
+    return grabScreen();
 }
 
 void startEarlyScreenGrab()

@@ -5,16 +5,19 @@
 #include "platform/event_watch.h"
 #include "platform/native_screen.h"
 #include "platform/surface.h"
+#include "platform/wayland/host_activation.h"
 #include "platform/wayland/screen_host.h"
 #include "platform/wayland/wayland_display.h"
 #include "platform/window_arrangement.h"
 #include "platform/window_buffer.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -247,6 +250,22 @@ void focusNewWindow(QWidget *window)
     }
     if (window && !windowArrangement().managed())
         window->activateWindow();
+}
+
+void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved)
+{
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context,
+                     [moved](QWindow *focused) {
+                         if (!focused)
+                             return;
+                         QWidget *active = QApplication::activeWindow();
+                         if (host::isHost(active))
+                             active = host::activeHosted();
+                         if (active)
+                             moved(active);
+                     });
+    if (onWayland())
+        host::onActiveHostedChange(context, moved);
 }
 
 void bringToFront(QWidget *window)

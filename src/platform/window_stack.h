@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -26,6 +29,12 @@ void raiseTopmost();
 // window manager focuses new windows itself (a request of ours would race
 // with its own choice); without one, nobody does.
 void focusNewWindow(QWidget *window);
+// Calls `moved(window)` in `context` whenever one of the program's windows
+// becomes its active window: the one the keyboard went to, or on Wayland
+// the window inside the host that is the active one there (a press in it or
+// a request for its focus made it so). The keyboard leaving the program for
+// another one changes nothing.
+void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved);
 
 } // namespace platform
 

@@ -8,6 +8,7 @@
 #include "platform/wayland/cover_layer.h"
 #include "platform/wayland/frame_layer.h"
 #include "platform/wayland/frame_paint.h"
+#include "platform/wayland/host_activation.h"
 #include "platform/wayland/host_frame.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,7 @@ void coverShown(QWidget *window)
     raiseFramed();
     if (!host->isVisible())
         host->showFullScreen();
+    manageActivation(host);
 }
 
 void coverHidden()
@@ -203,6 +205,7 @@ void cover(QWidget *window)
         const bool shown = !window->isHidden();
         window->setParent(host, Qt::Widget);
         s.covers.emplace_back(window);
+        trackActivation(window);
         // A cover raised by its own code still lies under the framed windows.
         onEvents(window, {QEvent::ShowToParent, QEvent::HideToParent, QEvent::ZOrderChange},
                  host, [window](QEvent *e) {
@@ -231,9 +234,15 @@ bool placeOrAttach(QWidget *window)
     prune(s.frames);
     auto *frame = new Frame(window, theHost());
     s.frames.emplace_back(frame);
+    trackActivation(window);
     showFrameOnLayer(frame, theHost());
     raiseFramed();
     return true;
+}
+
+bool isHost(const QWidget *widget)
+{
+    return widget && widget == state().host;
 }
 
 bool hosts(const QWidget *window)
@@ -298,6 +307,7 @@ void focus(QWidget *window)
 {
     if (!window)
         return;
+    activate(window);
     QWidget *target = window->focusWidget();
     if (!target)
         target = window->nextInFocusChain();

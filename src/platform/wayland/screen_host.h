@@ -27,6 +27,9 @@ void cover(QWidget *window);
 // ordinary window, transient for the host. Returns whether it was hosted.
 bool placeOrAttach(QWidget *window);
 
+// Whether `widget` is the host itself.
+bool isHost(const QWidget *widget);
+
 // Whether the window lies inside the host.
 bool hosts(const QWidget *window);
 
@@ -38,7 +41,8 @@ void raiseFramed(QWidget *window = nullptr);
 // covers that screen; a null image otherwise (before it is shown).
 QImage picture(QScreen *screen);
 
-// Gives a hosted window the keyboard focus (its own focus widget).
+// Makes a hosted window the active one inside the host (see
+// host_activation.h) and gives it the keyboard focus (its own focus widget).
 void focus(QWidget *window);
 
 } // namespace platform::host
