@@ -5,6 +5,7 @@
 #include "platform/wayland/host_frame.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -102,7 +103,7 @@ void setActive(QWidget *window)
 
 // The active window went away: the one active before it that can be takes
 // over, as a window manager hands the focus back.
-void fallBack()
+void fallBackNow()
 {
     Activation &a = state();
     if (canBeActive(a.active)) {
@@ -114,6 +115,16 @@ void fallBack()
         if (*it && *it != a.active && canBeActive(*it))
             next = *it;
     setActive(next);
+}
+
+// A window manager hands the focus back once it has heard of the change,
+// after the handler that hid or parked the window has run to its end (the
+// palette's double-click parks it, then turns the canvas's persistent mode
+// off: the canvas's activation comes after both).
+void fallBack()
+{
+    QObject *context = state().host ? static_cast<QObject *>(state().host) : qApp;
+    QTimer::singleShot(0, context, [] { fallBackNow(); });
 }
 
 // The hosted window a press at `pos` (host pixels) lands in: the window

@@ -150,7 +150,9 @@ void Frame::mouseReleaseEvent(QMouseEvent *)
 
 void Frame::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (!window_ || event->button() != Qt::LeftButton
+    // A double-click in the window that it left unhandled comes here too:
+    // only the strip's own are the frame's.
+    if (!window_ || event->button() != Qt::LeftButton || event->position().y() >= kStrip
         || (closable() && closeBox().contains(event->position().toPoint())))
         return;
     // One double-click can arrive twice (Qt 6.4 on a wlroots compositor

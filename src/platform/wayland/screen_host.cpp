@@ -22,6 +22,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::host {
@@ -106,6 +108,28 @@ std::vector<Surface *> layered(QWidget *cover)
     return found;
 }
 
+// Qt 6.4 on a wlroots compositor reports one double-click twice: for the
+// second press and again for the event after it. By then the first may
+// have taken the window under the pointer away (the palette parked by its
+// double-click), and the repeat would reach the canvas below, whose
+// double-click brings the palette straight back. One press makes one
+// double-click at most.
+void dropRepeatedDoubleClicks(Host *host)
+{
+    QWindow *handle = host->windowHandle();
+    if (!handle)
+        return;
+    auto reported = std::make_shared<bool>(false);
+    watchEvents(handle, {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}, host,
+                [reported](QEvent *e) {
+                    if (e->type() == QEvent::MouseButtonPress) {
+                        *reported = false;
+                        return false;
+                    }
+                    return std::exchange(*reported, true);
+                }, "_tv_host_double_clicks");
+}
+
 void coverShown(QWidget *window)
 {
     Host *host = theHost();
@@ -118,6 +142,7 @@ void coverShown(QWidget *window)
     if (!host->isVisible())
         host->showFullScreen();
     manageActivation(host);
+    dropRepeatedDoubleClicks(host);
 }
 
 void coverHidden()
