@@ -45,6 +45,7 @@ DIALOG = (3420 / TWIPS, 3810 / TWIPS)
 TEXT1 = centre(45, 210, 4125, 300)        # its path box
 SAVE = centre(4215, 600, 870, 285)        # its 保存
 CANCEL = centre(3105, 600, 1020, 285)     # its キャンセル
+CLICK = (900, 700)                        # a click on the canvas, away from everything
 CUT = [(640 + 70 * i, 380 + 40 * i) for i in range(6)]  # the drag in the selection window
 # A message box's OK button, from its bottom-right corner (the same with
 # and without an icon).
@@ -162,9 +163,14 @@ class Bodies:
         d.start(desktop)
         s.click(*at(PALETTE, OPTION3))
         time.sleep(0.5)
-        s.click(900, 700)
+        s.click(*CLICK)
         time.sleep(0.5)
         shown = s.screenshot()
+        # The copy is of the windows' pixels: the pointer, which the
+        # compositor draws over them, stays out of it.
+        x, y = CLICK
+        around = (x - 30, y - 30, x + 30, y + 30)
+        self.assertIsNone(differences(shown, desktop, around), "the pointer in the canvas's picture")
         s.double_click(*at(PALETTE, PALETTE_BARE))
         time.sleep(1.0)  # past the double-click time
         y = PALETTE[1] + 30

@@ -293,11 +293,18 @@ QImage picture(QScreen *screen)
         return {};
     // The covers on layers, bottom up, then what the host itself shows
     // over them.
-    QImage over;
+    // Clear first: the host paints nothing of its own, and the toolkit's
+    // grab of a widget that says it paints every pixel (as the host does)
+    // starts from whatever memory it got, often the pixels of a picture
+    // freed a moment ago (the selection window's).
+    const qreal ratio = host->devicePixelRatioF();
+    QImage over(host->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    over.setDevicePixelRatio(ratio);
+    over.fill(Qt::transparent);
     {
         // The framed windows, drawn on layers of their own, paint here too.
         FramePaint::Painting framesToo;
-        over = host->grab().toImage();
+        host->render(&over, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     QImage shown(over.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
