@@ -183,14 +183,28 @@ void Form1::startTimer1()
 
 bool Form1::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !active_) {
-        active_ = true;
-        Form_Activate();
-    }
+    if (event->type() == QEvent::WindowActivate)
+        activate();
     return platform::Surface::event(event);
 }
 
-void Form1::MouseDown(int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); }
+void Form1::activate()
+{
+    if (std::exchange(active_, true))
+        return;
+    Form_Activate();
+}
+
+void Form1::MouseDown(int b, int s, float x, float y)
+{
+    // A click activates the window it lands in before the window hears of
+    // the press. A window manager's word on it can come after the press
+    // itself (it hands the focus over with a message that the toolkit
+    // answers in its own time), and the press turns persistent mode off:
+    // the activation that follows would then copy nothing.
+    activate();
+    Form_MouseDown(b, s, x, y);
+}
 void Form1::MouseMove(int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); }
 void Form1::MouseUp(int b, int s, float x, float y) { Form_MouseUp(b, s, x, y); }
 void Form1::DblClick() { Form_DblClick(); }

@@ -56,8 +56,14 @@ MESSAGE_BOX_S = 10
 class X11Desk:
     """Xvfb with openbox: the program's windows are top-level windows."""
 
+    k = 1  # device pixels per logical pixel
+
     def __init__(self, s):
         self.s = s
+
+    def device(self, box):
+        """A box in logical pixels in the screenshots' device pixels."""
+        return tuple(round(v * self.k) for v in box)
 
     def path(self, name):
         """A file the program may write."""
@@ -71,13 +77,24 @@ class X11Desk:
         wait_until(self.palette_shown, 10, "the palette at its place")
 
     def palette_shown(self):
-        x, y = PALETTE[0] + PALETTE_BARE[0], PALETTE[1] + PALETTE_BARE[1]
-        return self.s.screenshot().getpixel((x, y)) == PALETTE_BACK
+        spot = self.device(at(PALETTE, PALETTE_BARE))
+        return self.s.screenshot().getpixel(spot) == PALETTE_BACK
 
     def palette_frame(self):
         """The palette with whatever frames it, on the screen."""
         ids = self.s.find_windows("^TORVELIN$")
         return self.s.geometry(ids[0]).frame if ids else palette_box()
+
+    def wait_active(self, name):
+        """Waits for the window manager to make the window named `name`
+        the active one (it does so a moment after the click)."""
+        def active():
+            out = self.s.run(["xdotool", "getactivewindow"], check=False).split()
+            return out and int(out[0]) in self.s.find_windows(name)
+        wait_until(active, 5, "the window %r active" % name)
+
+    def wait_palette_active(self):
+        self.wait_active("^TORVELIN$")
 
     def wait_selection(self):
         self.s.wait_window("^選択範囲ツール")
@@ -97,6 +114,10 @@ class SwayDesk(X11Desk):
     """sway: the program's windows lie inside its one full-screen window,
     a message box is a window of its own that the compositor lists."""
 
+    def __init__(self, s):
+        super().__init__(s)
+        self.k = s.scale
+
     def path(self, name):
         return self.s.path(name)
 
@@ -107,15 +128,19 @@ class SwayDesk(X11Desk):
 
     def palette_frame(self):
         x, y, w, h = PALETTE
-        return (x, y - STRIP, x + w, y + h)
+        return self.device((x, y - STRIP, x + w, y + h))
+
+    def wait_palette_active(self):
+        pass  # the program activates the windows inside its own at once
 
     def wait_selection(self):
         time.sleep(1.0)  # the fresh capture
 
     def wait_dialog(self):
         dx, dy = DIALOG
-        wait_until(lambda: self.s.screenshot().getpixel((round(dx + 3), round(dy - STRIP / 2)))
-                   == (0x2f, 0x4f, 0x7f), 10, "the save dialog's strip")
+        spot = self.device((dx + 3, dy - STRIP / 2))
+        wait_until(lambda: self.s.screenshot().getpixel(spot) == (0x2f, 0x4f, 0x7f), 10,
+                   "the save dialog's strip")
 
     def message_box(self):
         return next((w[1] for w in self.s.windows() if w[0] != "Torvelin"
@@ -162,6 +187,7 @@ class Bodies:
         desktop = s.pattern()
         d.start(desktop)
         s.click(*at(PALETTE, OPTION3))
+        d.wait_palette_active()
         time.sleep(0.5)
         s.click(*CLICK)
         time.sleep(0.5)
@@ -169,19 +195,19 @@ class Bodies:
         # The copy is of the windows' pixels: the pointer, which the
         # compositor draws over them, stays out of it.
         x, y = CLICK
-        around = (x - 30, y - 30, x + 30, y + 30)
+        around = d.device((x - 30, y - 30, x + 30, y + 30))
         self.assertIsNone(differences(shown, desktop, around), "the pointer in the canvas's picture")
         s.double_click(*at(PALETTE, PALETTE_BARE))
         time.sleep(1.0)  # past the double-click time
         y = PALETTE[1] + 30
         s.drag([(PALETTE[0] - 40 + 20 * i, y) for i in range(17)])
-        band = (PALETTE[0], y - 3, PALETTE[0] + 280, y + 4)
+        band = d.device((PALETTE[0], y - 3, PALETTE[0] + 280, y + 4))
         wait_until(lambda: differences(s.screenshot(), shown, band), 10,
                    "the stroke over where the palette was")
         shot = s.screenshot()
         # Where the palette was, away from the stroke: its frozen picture.
         x0, y0, x1, y1 = palette_box()
-        for box in ((x0, y0, x1, y - 3), (x0, y + 4, x1, y1)):
+        for box in (d.device((x0, y0, x1, y - 3)), d.device((x0, y + 4, x1, y1))):
             alike = share_alike(shot, shown, box)
             print("%s: %.3f of %s as the palette showed it" % (type(d).__name__, alike, box))
             self.assertGreater(alike, 0.95, "the palette is not in the canvas's picture")
@@ -253,8 +279,10 @@ class Sway(Bodies, unittest.TestCase):
         require(self, NEEDED)
 
     def test_a_click_on_the_canvas_after_the_palette_freezes_the_palette(self):
-        with WaylandSession(WIDTH, HEIGHT, 1) as s:
-            self.check_palette_frozen_by_a_click_on_the_canvas(SwayDesk(s))
+        for scale in (1, 2):
+            with self.subTest(scale=scale), \
+                    WaylandSession(WIDTH * scale, HEIGHT * scale, scale) as s:
+                self.check_palette_frozen_by_a_click_on_the_canvas(SwayDesk(s))
 
     def test_no_trace_of_the_save_dialog_in_the_canvas(self):
         for name, finish in FINISHES:
