@@ -45,6 +45,10 @@ DIALOG = (3420 / TWIPS, 3810 / TWIPS)
 TEXT1 = centre(45, 210, 4125, 300)        # its path box
 SAVE = centre(4215, 600, 870, 285)        # its 保存
 CANCEL = centre(3105, 600, 1020, 285)     # its キャンセル
+BROWSE = centre(4200, 210, 885, 315)      # its 参照
+CHOOSER = "Save As"                       # the save-file chooser's title
+# The chooser's Cancel button, from its bottom-right corner.
+CANCEL_FROM_CORNER = (50, 20)
 CLICK = (900, 700)                        # a click on the canvas, away from everything
 CUT = [(640 + 70 * i, 380 + 40 * i) for i in range(6)]  # the drag in the selection window
 # A message box's OK button, from its bottom-right corner (the same with
@@ -109,6 +113,12 @@ class X11Desk:
         self.s.key("Return")
         self.s.wait_no_window("^ +(— TORVELIN)?$")
 
+    def cancel_chooser(self):
+        self.s.wait_window("^%s$" % CHOOSER)
+        time.sleep(0.3)
+        self.s.key("Escape")
+        self.s.wait_no_window("^%s$" % CHOOSER)
+
 
 class SwayDesk(X11Desk):
     """sway: the program's windows lie inside its one full-screen window,
@@ -151,8 +161,28 @@ class SwayDesk(X11Desk):
         box = wait_until(self.message_box, MESSAGE_BOX_S, "the message box")
         time.sleep(1.0)  # drawn and taking input
         x, y, w, h = box
+        self.take_keyboard(box)
         self.s.click(x + w - OK_FROM_CORNER[0], y + h - OK_FROM_CORNER[1])
         wait_until(lambda: self.message_box() is None, MESSAGE_BOX_S, "the message box to close")
+
+    def take_keyboard(self, box):
+        """A click on the window's edge, where it has no control: sway gives
+        it the keyboard, as a window manager gives a new dialog."""
+        x, y, w, h = box
+        self.s.click(x + 2, y + h // 2)
+        time.sleep(0.5)
+
+    def chooser(self):
+        return next((w[1] for w in self.s.windows() if w[0] == CHOOSER), None)
+
+    def cancel_chooser(self):
+        # Its Cancel button is clicked: its keys are not what is tested here.
+        box = wait_until(self.chooser, MESSAGE_BOX_S, "the chooser")
+        time.sleep(1.0)  # drawn and taking input
+        x, y, w, h = box
+        self.take_keyboard(box)
+        self.s.click(x + w - CANCEL_FROM_CORNER[0], y + h - CANCEL_FROM_CORNER[1])
+        wait_until(lambda: self.chooser() is None, MESSAGE_BOX_S, "the chooser to close")
 
 
 class GnomeDesk(SwayDesk):
@@ -213,10 +243,11 @@ class Bodies:
             self.assertGreater(alike, 0.95, "the palette is not in the canvas's picture")
             self.assertLess(share_alike(shot, desktop, box), 0.5)
 
-    def check_no_trace_of_the_save_dialog(self, d, finish):
+    def check_no_trace_of_the_save_dialog(self, d, away, finish):
         # Nothing drawn yet: the canvas is still in persistent mode. The
-        # save dialog's 保存 with no path opens a message box; closing it
-        # gives the keyboard back to the save dialog, not to the canvas.
+        # keyboard goes from the save dialog to a window over it (`away`:
+        # a message box, the chooser) and back to the save dialog, never
+        # to the canvas.
         s = d.s
         desktop = s.pattern()
         d.start(desktop)
@@ -224,8 +255,7 @@ class Bodies:
         d.wait_selection()
         s.drag(CUT)
         d.wait_dialog()
-        s.click(*at(DIALOG, SAVE))
-        d.close_message_box()
+        away(d)
         finish(self, d)
         # The selection window and the dialog gone, the canvas shows the
         # desktop as it froze it, outside the palette.
@@ -258,7 +288,23 @@ def cancel(test, d):
     d.s.click(*at(DIALOG, CANCEL))
 
 
-FINISHES = [("save", save_to_a_path), ("cancel", cancel)]
+def message_box(d):
+    """保存 with an empty path box, and its message box closed."""
+    d.s.click(*at(DIALOG, SAVE))
+    d.close_message_box()
+
+
+def chooser(d):
+    """参照, and the chooser cancelled."""
+    d.s.click(*at(DIALOG, BROWSE))
+    d.cancel_chooser()
+
+
+# How the keyboard leaves the save dialog and comes back, then how the
+# dialog ends.
+ROUTES = [("message box, save", message_box, save_to_a_path),
+          ("message box, cancel", message_box, cancel),
+          ("chooser, save", chooser, save_to_a_path)]
 
 
 class X11(Bodies, unittest.TestCase):
@@ -268,9 +314,9 @@ class X11(Bodies, unittest.TestCase):
             self.check_palette_frozen_by_a_click_on_the_canvas(X11Desk(s))
 
     def test_no_trace_of_the_save_dialog_in_the_canvas(self):
-        for name, finish in FINISHES:
+        for name, away, finish in ROUTES:
             with self.subTest(name), Session(WIDTH, HEIGHT, wm=True) as s:
-                self.check_no_trace_of_the_save_dialog(X11Desk(s), finish)
+                self.check_no_trace_of_the_save_dialog(X11Desk(s), away, finish)
 
 
 class Sway(Bodies, unittest.TestCase):
@@ -285,9 +331,9 @@ class Sway(Bodies, unittest.TestCase):
                 self.check_palette_frozen_by_a_click_on_the_canvas(SwayDesk(s))
 
     def test_no_trace_of_the_save_dialog_in_the_canvas(self):
-        for name, finish in FINISHES:
+        for name, away, finish in ROUTES:
             with self.subTest(name), WaylandSession(WIDTH, HEIGHT, 1) as s:
-                self.check_no_trace_of_the_save_dialog(SwayDesk(s), finish)
+                self.check_no_trace_of_the_save_dialog(SwayDesk(s), away, finish)
 
 
 class KWin(Bodies, unittest.TestCase):
@@ -312,10 +358,11 @@ class Gnome(Bodies, unittest.TestCase):
             self.check_palette_frozen_by_a_click_on_the_canvas(GnomeDesk(s))
 
     def test_no_trace_of_the_save_dialog_in_the_canvas(self):
-        for name, finish in FINISHES:
+        # GNOME has no list of windows to find the chooser's Cancel by.
+        for name, away, finish in ROUTES[:2]:
             with self.subTest(name), GnomeSession(WIDTH, HEIGHT) as s:
                 s.set_permission("yes")
-                self.check_no_trace_of_the_save_dialog(GnomeDesk(s), finish)
+                self.check_no_trace_of_the_save_dialog(GnomeDesk(s), away, finish)
 
 
 if __name__ == "__main__":
