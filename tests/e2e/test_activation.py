@@ -185,6 +185,11 @@ class SwayDesk(X11Desk):
         wait_until(lambda: self.chooser() is None, MESSAGE_BOX_S, "the chooser to close")
 
 
+class KWinDesk(SwayDesk):
+    """KWin: as sway, for what its session can do here (a pointer, no
+    keyboard, no list of windows)."""
+
+
 class GnomeDesk(SwayDesk):
     """GNOME Shell: no list of windows; the message box takes the keyboard,
     and Return closes it."""
@@ -344,7 +349,7 @@ class KWin(Bodies, unittest.TestCase):
 
     def test_a_click_on_the_canvas_after_the_palette_freezes_the_palette(self):
         with KWinSession(WIDTH, HEIGHT, 1) as s:
-            self.check_palette_frozen_by_a_click_on_the_canvas(SwayDesk(s))
+            self.check_palette_frozen_by_a_click_on_the_canvas(KWinDesk(s))
 
 
 class Gnome(Bodies, unittest.TestCase):
