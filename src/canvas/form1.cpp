@@ -15,9 +15,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 
 #include <utility>
 
@@ -70,7 +68,12 @@ Form1::Form1()
     Timer3->setCatchUp(4);
     // The swatch follows the pen colour the moment it changes.
     connect(this, &platform::Surface::foreColorChanged, this, [this] { showPenColour(); });
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::focusWindowChanged);
+    // Activation moves between the program's windows: the canvas becomes
+    // active again only after another of them was.
+    platform::onActiveWindowChange(this, [this](QWidget *window) {
+        if (window != this)
+            active_ = false;
+    });
 }
 
 void Form1::Load()
@@ -115,8 +118,8 @@ void Form1::Form_Activate()
     }
     // The desktop's device context, copied to the canvas's client origin;
     // the start-up picture stands for it once.
-    const QImage desktop =
-        startPicture_.isNull() ? platform::grabScreen() : std::exchange(startPicture_, QImage());
+    const QImage desktop = startPicture_.isNull() ? platform::grabScreenAsShown()
+                                                  : std::exchange(startPicture_, QImage());
     const QPoint origin = platform::clientToDesktop(this);
     BitBlt(desktop, origin.x(), origin.y());
 }
@@ -182,24 +185,28 @@ void Form1::startTimer1()
 
 bool Form1::event(QEvent *event)
 {
-    // Activation moves between the program's windows: the canvas becomes
-    // active again only after another of them was.
-    if (event->type() == QEvent::WindowActivate && !active_) {
-        active_ = true;
-        Form_Activate();
-    }
+    if (event->type() == QEvent::WindowActivate)
+        activate();
     return platform::Surface::event(event);
 }
 
-void Form1::focusWindowChanged(QWindow *window)
+void Form1::activate()
 {
-    // The canvas may lie inside another window of ours that covers the
-    // screen: that window's activation is the canvas's.
-    if (window && window != this->window()->windowHandle())
-        active_ = false;
+    if (std::exchange(active_, true))
+        return;
+    Form_Activate();
 }
 
-void Form1::MouseDown(int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); }
+void Form1::MouseDown(int b, int s, float x, float y)
+{
+    // A click activates the window it lands in before the window hears of
+    // the press. A window manager's word on it can come after the press
+    // itself (it hands the focus over with a message that the toolkit
+    // answers in its own time), and the press turns persistent mode off:
+    // the activation that follows would then copy nothing.
+    activate();
+    Form_MouseDown(b, s, x, y);
+}
 void Form1::MouseMove(int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); }
 void Form1::MouseUp(int b, int s, float x, float y) { Form_MouseUp(b, s, x, y); }
 void Form1::DblClick() { Form_DblClick(); }

@@ -88,7 +88,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void focusWindowChanged(QWindow *window);
+    // The canvas becomes the program's active window: Form_Activate runs
+    // unless it was already.
+    void activate();
     void wakeTimer1WhenPaletteHides();
     void startTimer1();
     void newBubble();

@@ -49,6 +49,19 @@ QImage grabScreen()
     return img;
 }
 
+QImage grabScreenAsShown()
+{
+    ScreenSource *own = ownWindowsSource();
+    if (!captures().grabber && own) {
+        QImage shown = own->grab(homeScreen());
+        if (!shown.isNull())
+            return shown.format() == QImage::Format_RGB32
+                       ? shown
+                       : shown.convertToFormat(QImage::Format_RGB32);
+    }
+    return grabScreen();
+}
+
 void startEarlyScreenGrab()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))

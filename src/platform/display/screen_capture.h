@@ -15,6 +15,13 @@ namespace platform {
 // system gives none.
 QImage grabScreen();
 
+// The screen as the program's own windows show it at this moment, where
+// they cover the home screen and the program composes that picture itself
+// (the Wayland host): to their last change, whatever the compositor has yet
+// to draw, and without the pointer the compositor draws over it. Elsewhere
+// the same as grabScreen().
+QImage grabScreenAsShown();
+
 // Starts taking the first picture of the screen while the program loads its
 // windows, on window systems where that is possible. Call it once the
 // toolkit runs, before any window of the program is shown.

@@ -20,6 +20,9 @@ std::unique_ptr<ScreenSource> &ownWindowsPicture()
     return offered;
 }
 
+// The offered source once the Wayland list owns it.
+ScreenSource *ownWindows = nullptr;
+
 // Every source that can serve this session, best first. A maker returns
 // null where its system is not the one the program runs on; a new way of
 // taking pictures is one more line here. Qt's own grab comes last: slower,
@@ -68,7 +71,13 @@ ScreenSource &screenSource()
 
 void offerOwnWindowsPicture(std::unique_ptr<ScreenSource> source)
 {
+    ownWindows = source.get();
     ownWindowsPicture() = std::move(source);
+}
+
+ScreenSource *ownWindowsSource()
+{
+    return ownWindows;
 }
 
 void setNoPictureNotice(std::function<void(const QString &message)> show)

@@ -19,6 +19,8 @@ ScreenSource &screenSource();
 // The host lives above this room: it offers the picture here at start-up,
 // before the first picture is asked for.
 void offerOwnWindowsPicture(std::unique_ptr<ScreenSource> source);
+// The source offered so, or null.
+ScreenSource *ownWindowsSource();
 
 // Where no source gives the first picture (a Wayland desktop that refuses
 // or offers none), the program ends: it prints why on stderr and hands

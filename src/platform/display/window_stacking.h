@@ -3,7 +3,10 @@
 
 #include "platform/backend/window_arrangement.h"
 
+#include <functional>
+
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -31,6 +34,8 @@ public:
     virtual void restore(QWidget *window) = 0;
     virtual void requestFrame(QWidget *window, WindowFrame frame) = 0;
     virtual int execModal(QDialog *dialog) = 0;
+    virtual void onActiveWindowChange(QObject *context,
+                                      std::function<void(QWidget *)> moved) = 0;
 };
 
 } // namespace platform

@@ -4,10 +4,14 @@
 #include "platform/backend/screen_source.h"
 #include "platform/display/screen_sources.h"
 #include "platform/display/wayland/session.h"
+#include "platform/host/host_activation.h"
 #include "platform/host/screen_host.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform::host {
 
@@ -65,6 +69,23 @@ public:
     }
 
     int execModal(QDialog *dialog) override { return host::execModal(dialog); }
+
+    // The host is one window to the toolkit: the active window is the
+    // hosted one that is active inside it.
+    void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved) override
+    {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context,
+                         [moved](QWindow *focused) {
+                             if (!focused)
+                                 return;
+                             QWidget *active = QApplication::activeWindow();
+                             if (isHost(active))
+                                 active = activeHosted();
+                             if (active)
+                                 moved(active);
+                         });
+        onActiveHostedChange(context, moved);
+    }
 };
 
 } // namespace

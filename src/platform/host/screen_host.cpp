@@ -7,6 +7,7 @@
 #include "platform/host/cover_layer.h"
 #include "platform/host/frame_layer.h"
 #include "platform/host/frame_paint.h"
+#include "platform/host/host_activation.h"
 #include "platform/host/host_frame.h"
 #include "platform/surface/surface.h"
 
@@ -111,6 +112,28 @@ std::vector<Surface *> layered(QWidget *cover)
     return found;
 }
 
+// Qt 6.4 on a wlroots compositor reports one double-click twice: for the
+// second press and again for the event after it. By then the first may
+// have taken the window under the pointer away (the palette parked by its
+// double-click), and the repeat would reach the canvas below, whose
+// double-click brings the palette straight back. One press makes one
+// double-click at most.
+void dropRepeatedDoubleClicks(Host *host)
+{
+    QWindow *handle = host->windowHandle();
+    if (!handle)
+        return;
+    auto reported = std::make_shared<bool>(false);
+    watchEvents(handle, {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}, host,
+                [reported](QEvent *e) {
+                    if (e->type() == QEvent::MouseButtonPress) {
+                        *reported = false;
+                        return false;
+                    }
+                    return std::exchange(*reported, true);
+                }, "_tv_host_double_clicks");
+}
+
 void coverShown(QWidget *window)
 {
     Host *host = theHost();
@@ -122,6 +145,8 @@ void coverShown(QWidget *window)
     raiseFramed();
     if (!host->isVisible())
         host->showFullScreen();
+    manageActivation(host);
+    dropRepeatedDoubleClicks(host);
 }
 
 void coverHidden()
@@ -269,6 +294,7 @@ void cover(QWidget *window)
         const bool shown = !window->isHidden();
         window->setParent(host, Qt::Widget);
         s.covers.emplace_back(window);
+        trackActivation(window);
         // A cover raised by its own code still lies under the framed windows.
         onEvents(window, {QEvent::ShowToParent, QEvent::HideToParent, QEvent::ZOrderChange},
                  host, [window](QEvent *e) {
@@ -300,6 +326,7 @@ bool placeOrAttach(QWidget *window)
     for (const auto &[asking, kind] : s.asked)
         if (asking == window)
             frame->setKind(kind);
+    trackActivation(window);
     showFrameOnLayer(frame, theHost());
     raiseFramed();
     return true;
@@ -314,6 +341,11 @@ void requestFrame(QWidget *window, WindowFrame frame)
     asked.emplace_back(window, frame);
     if (Frame *f = frameOf(window))
         f->setKind(frame);
+}
+
+bool isHost(const QWidget *widget)
+{
+    return widget && widget == state().host;
 }
 
 bool hosts(const QWidget *window)
@@ -339,11 +371,18 @@ QImage picture(QScreen *screen)
         return {};
     // The covers on layers, bottom up, then what the host itself shows
     // over them.
-    QImage over;
+    // Clear first: the host paints nothing of its own, and the toolkit's
+    // grab of a widget that says it paints every pixel (as the host does)
+    // starts from whatever memory it got, often the pixels of a picture
+    // freed a moment ago (the selection window's).
+    const qreal ratio = host->devicePixelRatioF();
+    QImage over(host->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    over.setDevicePixelRatio(ratio);
+    over.fill(Qt::transparent);
     {
         // The framed windows, drawn on layers of their own, paint here too.
         FramePaint::Painting framesToo;
-        over = host->grab().toImage();
+        host->render(&over, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     QImage shown(over.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
@@ -398,6 +437,7 @@ void focus(QWidget *window)
 {
     if (!window)
         return;
+    activate(window);
     QWidget *target = window->focusWidget();
     if (!target)
         target = window->nextInFocusChain();

@@ -34,6 +34,9 @@ bool placeOrAttach(QWidget *window);
 // it that from now on, or from when it is hosted.
 void requestFrame(QWidget *window, WindowFrame frame);
 
+// Whether `widget` is the host itself.
+bool isHost(const QWidget *widget);
+
 // Whether the window lies inside the host.
 bool hosts(const QWidget *window);
 
@@ -45,7 +48,8 @@ void raiseFramed(QWidget *window = nullptr);
 // covers that screen; a null image otherwise (before it is shown).
 QImage picture(QScreen *screen);
 
-// Gives a hosted window the keyboard focus (its own focus widget).
+// Makes a hosted window the active one inside the host (see
+// host_activation.h) and gives it the keyboard focus (its own focus widget).
 void focus(QWidget *window);
 
 // Shows `dialog`, a window the window system places, and waits until it is

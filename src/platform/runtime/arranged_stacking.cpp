@@ -9,12 +9,14 @@
 #include "platform/surface/surface.h"
 #include "platform/surface/window_buffer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -223,6 +225,18 @@ void ArrangedStacking::focusNewWindow(QWidget *window)
 {
     if (!windowArrangement().managed())
         window->activateWindow();
+}
+
+void ArrangedStacking::onActiveWindowChange(QObject *context,
+                                            std::function<void(QWidget *)> moved)
+{
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context,
+                     [moved](QWindow *focused) {
+                         if (!focused)
+                             return;
+                         if (QWidget *active = QApplication::activeWindow())
+                             moved(active);
+                     });
 }
 
 void ArrangedStacking::bringToFront(QWidget *window)

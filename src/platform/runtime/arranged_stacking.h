@@ -24,6 +24,7 @@ public:
     void restore(QWidget *window) override;
     void requestFrame(QWidget *window, WindowFrame frame) override;
     int execModal(QDialog *dialog) override;
+    void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved) override;
 };
 
 } // namespace platform

@@ -85,6 +85,11 @@ void requestWindowFrame(QWidget *window, WindowFrame frame)
         stacking().requestFrame(window, frame);
 }
 
+void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved)
+{
+    stacking().onActiveWindowChange(context, std::move(moved));
+}
+
 int execModal(QDialog *dialog)
 {
     return stacking().execModal(dialog);

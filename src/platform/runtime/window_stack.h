@@ -3,7 +3,10 @@
 
 #include "platform/backend/window_arrangement.h"
 
+#include <functional>
+
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -33,6 +36,13 @@ void raiseTopmost();
 // window manager focuses new windows itself (a request of ours would race
 // with its own choice); without one, nobody does.
 void focusNewWindow(QWidget *window);
+// Calls `moved(window)` in `context` whenever one of the program's windows
+// becomes its active window: the one the keyboard went to, or on Wayland
+// the window inside the host that is the active one there (a press in it or
+// a request for its focus made it so). The keyboard leaving the program for
+// another one changes nothing.
+void onActiveWindowChange(QObject *context, std::function<void(QWidget *)> moved);
+
 // Shows a window (again) in front of the others and gives it the focus.
 void bringToFront(QWidget *window);
 
