@@ -258,12 +258,18 @@ QImage picture(QScreen *screen)
     if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
         return {};
     // The covers on layers, bottom up, then what the host itself shows
-    // over them.
-    QImage over;
+    // over them: drawn on a clear picture, since the host paints nothing
+    // of its own where no window of it lies. (QWidget::grab would leave
+    // those pixels as the memory had them: the host tells the toolkit it
+    // paints all of itself, so that the toolkit never clears it first.)
+    const qreal scale = host->devicePixelRatioF();
+    QImage over((QSizeF(host->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    over.setDevicePixelRatio(scale);
+    over.fill(Qt::transparent);
     {
         // The framed windows, drawn on layers of their own, paint here too.
         FramePaint::Painting framesToo;
-        over = host->grab().toImage();
+        host->render(&over, QPoint(), QRegion(), QWidget::DrawChildren);
     }
     QImage shown(over.size(), QImage::Format_RGB32);
     shown.fill(Qt::black);
