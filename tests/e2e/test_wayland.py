@@ -145,29 +145,42 @@ def sleeps(pid):
     return total
 
 
-def run_save(test, s, path):
-    """A stroke, the save tool's fresh capture, a rectangle dragged out of
-    it and saved: the file equals the screen there."""
+def run_save(test, s, path, cut=(640, 380, 1013, 597)):
+    """A stroke, the save tool's fresh capture, a rectangle `cut` (layout
+    pixels at scale 1) dragged out of it and saved: the capture equals the
+    screen everywhere, and the file equals the screen there."""
     picture = s.pattern()
     s.show_picture(picture)
     program = s.start()
     wait_until(lambda: palette_shown(s), 20, "the palette at its place")
-    cut = (640, 380, 1013, 597)
     s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
-    stroke = [(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)]
+    # Across the cut, so that the file holds more than the picture shown
+    # before the program started.
+    left, top, right, bottom = cut
+    stroke = [(left + 20 + (right - left - 40) * i // 4,
+               top + (bottom - top) // 4 + (bottom - top) // 2 * i // 4) for i in range(5)]
     s.drag(stroke)
     # The whole stroke, up to its end: what the capture must show.
     wait_until(lambda: differences(s.screenshot(), picture, stroke_end(stroke)), 10,
                "the end of the stroke")
     on_screen = s.screenshot()
 
-    # 保存: the fresh capture fills the screen, the palette above it.
-    s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
+    # 保存: the fresh capture fills the screen, the palette above it (its
+    # option buttons change), and shows what the screen showed, to the
+    # last row and column; but for the pointer at 保存, which a compositor
+    # that draws it into the screen's pixels (sway's headless output) has
+    # in the picture.
+    x, y = PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1]
+    s.click(x, y)
     time.sleep(0.5)
     wait_until(lambda: differences(s.screenshot(), on_screen, cut) is None, 10,
                "the capture in the selection window")
+    # (The arrow hangs down and to the right from its spot.)
+    pointer = tuple(round(v) for v in device_box(
+        (x - CURSOR, y - CURSOR, x + 2 * CURSOR, y + 2 * CURSOR), s.scale))
+    test.assertIsNone(same_outside(s.screenshot(), on_screen, [palette_frame(s.scale), pointer]),
+                      "the selection window's picture is not the screen")
     expected = on_screen.crop(cut)
-    left, top, right, bottom = cut
     s.press(left, top)
     for i in range(1, 6):
         s.move(left + (right - left) * i // 5, top + (bottom - top) * i // 5)
