@@ -59,6 +59,16 @@ SCREENS = [
     (3840, 2160, 2),
 ]
 
+TURNED_SCREENS = [
+    # sway's transform, the screen's device width and height as it shows
+    # them, output scale
+    ("90", 1080, 1920, 1),
+    ("270", 1080, 1920, 1),
+    ("flipped-90", 1080, 1920, 1),
+    ("180", 1920, 1080, 1),
+    ("270", 2160, 3840, 2),
+]
+
 
 def device_box(box, scale):
     return tuple(v * scale for v in box)
@@ -212,8 +222,9 @@ def run_save(test, s, path, cut=(640, 380, 1013, 597)):
     # The selection window gone, the canvas below it is back as it was and
     # takes a second stroke (only the palette may look otherwise).
     time.sleep(0.5)
-    second = (1190, 790, 1410, 860)
-    s.drag([(1200, 800), (1300, 820), (1400, 850)])
+    # (Left of the middle: a screen turned upright is 1080 wide.)
+    second = (190, 790, 410, 860)
+    s.drag([(200, 800), (300, 820), (400, 850)])
 
     def canvas_back():
         shot = s.screenshot()
@@ -427,6 +438,23 @@ class Wayland(unittest.TestCase):
     def test_save_a_dragged_rectangle(self):
         with WaylandSession(1920, 1080, 1) as s:
             run_save(self, s, s.path("cut"))
+
+    def test_turned_output(self):
+        # An output turned or mirrored: the compositor's screen copies come
+        # as its buffer lies, and the program turns them back. The canvas,
+        # the save tool's capture and the saved file are the screen as it
+        # shows, and so is the picture the program's source gives.
+        for transform, width, height, scale in TURNED_SCREENS:
+            with self.subTest("transform %s, %dx%d at scale %d" % (transform, width, height,
+                                                                   scale)):
+                with WaylandSession(width, height, scale, transform=transform) as s:
+                    s.show_picture(s.pattern())
+                    got, _ = s.grab("screencopy")
+                    self.assertEqual(got.size, (width, height))
+                    self.assertIsNone(differences(got, s.pattern()), "the screen copy")
+                    self.run_startup(s)
+                    if scale == 1:
+                        run_save(self, s, s.path("cut"))
 
 class WaylandIdle(unittest.TestCase):
     """With the save dialog open and its caret blinking, the program waits
