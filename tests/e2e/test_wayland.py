@@ -535,15 +535,20 @@ class WaylandIdle(unittest.TestCase):
 
 class WaylandSources(unittest.TestCase):
     """Each way of taking pictures on a wlroots compositor gives the screen
-    exactly, in device pixels, also on a scaled output."""
+    exactly, in device pixels, also on a scaled output and on one turned
+    upright."""
 
     def setUp(self):
         require(self, NEEDED + PORTAL_NEEDED)
 
     def test_screencopy_and_portal_give_the_screen(self):
-        for width, height, scale in [(1920, 1080, 1), (3840, 2160, 2)]:
-            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
-                with WaylandSession(width, height, scale, portal=True) as s:
+        for width, height, scale, transform in [(1920, 1080, 1, "normal"),
+                                                (3840, 2160, 2, "normal"),
+                                                (1080, 1920, 1, "90")]:
+            with self.subTest("%dx%d at scale %d, transform %s" % (width, height, scale,
+                                                                    transform)):
+                with WaylandSession(width, height, scale, portal=True,
+                                    transform=transform) as s:
                     picture = s.pattern(seed=scale)
                     s.show_picture(picture)
                     for source in ("screencopy", "portal"):

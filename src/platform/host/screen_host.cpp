@@ -255,7 +255,9 @@ void raiseFramed(QWidget *window)
 QImage picture(QScreen *screen)
 {
     Host *host = state().host;
-    if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
+    // Asked to, the compositor may not yet have made it cover the screen.
+    if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen
+        || host->size() != screen->geometry().size())
         return {};
     // The covers on layers, bottom up, then what the host itself shows
     // over them: drawn on a clear picture, since the host paints nothing
