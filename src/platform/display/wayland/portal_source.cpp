@@ -2,6 +2,7 @@
 #include "platform/display/wayland/portal_source.h"
 
 #include "platform/display/wayland/output_picture.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
