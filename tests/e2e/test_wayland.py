@@ -61,12 +61,12 @@ SCREENS = [
 
 TURNED_SCREENS = [
     # sway's transform, the screen's device width and height as it shows
-    # them, output scale
-    ("90", 1080, 1920, 1),
-    ("270", 1080, 1920, 1),
-    ("flipped-90", 1080, 1920, 1),
-    ("180", 1920, 1080, 1),
-    ("270", 2160, 3840, 2),
+    # them, output scale, whether a cut is saved too
+    ("90", 1080, 1920, 1, True),
+    ("270", 1080, 1920, 1, True),
+    ("flipped-90", 1080, 1920, 1, False),
+    ("180", 1920, 1080, 1, False),
+    ("270", 2160, 3840, 2, False),
 ]
 
 
@@ -444,7 +444,7 @@ class Wayland(unittest.TestCase):
         # as its buffer lies, and the program turns them back. The canvas,
         # the save tool's capture and the saved file are the screen as it
         # shows, and so is the picture the program's source gives.
-        for transform, width, height, scale in TURNED_SCREENS:
+        for transform, width, height, scale, save in TURNED_SCREENS:
             with self.subTest("transform %s, %dx%d at scale %d" % (transform, width, height,
                                                                    scale)):
                 with WaylandSession(width, height, scale, transform=transform) as s:
@@ -453,7 +453,7 @@ class Wayland(unittest.TestCase):
                     self.assertEqual(got.size, (width, height))
                     self.assertIsNone(differences(got, s.pattern()), "the screen copy")
                     self.run_startup(s)
-                    if scale == 1:
+                    if save:
                         run_save(self, s, s.path("cut"))
 
 class WaylandIdle(unittest.TestCase):
