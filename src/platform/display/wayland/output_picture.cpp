@@ -4,6 +4,9 @@
 #include <QScreen>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -62,6 +65,22 @@ QImage uprightPicture(const QImage &buffer, OutputTransform transform)
     if (mirrors(transform))
         upright = upright.mirrored(true, false);
     return upright;
+}
+
+QImage atToolkitScale(QImage upright, QSize outputPixels, const ScreenShape &screen)
+{
+    const QSize drawn = screen.device();
+    const QSize logical = screen.logical.size();
+    if (upright.size() != outputPixels || upright.size() == drawn || logical.isEmpty())
+        return upright;
+    // The output's own scale, the same both ways up to the rounding of the
+    // screen's logical size, and less than the toolkit's.
+    const qreal across = qreal(outputPixels.width()) / logical.width();
+    const qreal down = qreal(outputPixels.height()) / logical.height();
+    const qreal rounding = 1.0 / std::min(logical.width(), logical.height());
+    if (std::abs(across - down) > across * rounding || across >= screen.scale)
+        return upright;
+    return upright.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage matchedPicture(QImage picture, const ScreenShape &screen)

@@ -55,6 +55,16 @@ QSize transformedSize(QSize size, OutputTransform transform);
 // (and mirrored) back the way the screen shows it.
 QImage uprightPicture(const QImage &buffer, OutputTransform transform);
 
+// `upright`, a picture of an output in the output's own device pixels
+// (`outputPixels`, turned as the screen shows), in the device pixels the
+// toolkit draws `screen` in. They differ where the output's scale is
+// fractional: the toolkit (Qt 6.4) draws at the next whole scale and the
+// compositor shrinks what it draws (sway at 1.5: a 2560 x 1440 screen drawn
+// in 5120 x 2880 pixels, shown in 3840 x 2160), and the picture grows by
+// as much, smoothly, as the portal's grows. Any other picture comes as it
+// is, for matchedPicture to judge.
+QImage atToolkitScale(QImage upright, QSize outputPixels, const ScreenShape &screen);
+
 // `picture`, as the picture of `screen` in QImage::Format_RGB32 with the
 // screen's device pixel ratio, when it has the screen's size in device
 // pixels; null otherwise. A picture handed over whole (moved) in the right

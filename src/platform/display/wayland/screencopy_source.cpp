@@ -169,7 +169,10 @@ QImage ScreencopySource::grab(QScreen *screen)
     const OutputTransform transform = outputTransform(output->transform);
     if (transform != OutputTransform::Normal)
         picture = uprightPicture(picture, transform);
-    return matchedPicture(std::move(picture), ScreenShape::of(screen));
+    const ScreenShape shape = ScreenShape::of(screen);
+    picture = atToolkitScale(std::move(picture),
+                             transformedSize(output->layout.size(), transform), shape);
+    return matchedPicture(std::move(picture), shape);
 }
 
 } // namespace platform

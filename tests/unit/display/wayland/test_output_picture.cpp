@@ -2,14 +2,16 @@
 // A compositor's picture against the screen it is of: a buffer kept turned
 // or mirrored as its output is comes back upright, pixel for pixel, for
 // every transform an output can have and sizes with odd sides; a picture
-// is taken only at the screen's own size in device pixels, at each scale,
-// and a picture of the whole desktop gives the screen's part of it or
-// nothing.
+// is taken only at the screen's own size in device pixels, at each scale
+// (a fractional output's grown to the toolkit's whole scale first), and a
+// picture of the whole desktop gives the screen's part of it or nothing.
 
 #include "platform/display/wayland/output_picture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using platform::OutputTransform;
@@ -24,6 +26,18 @@ QImage numbered(QSize size)
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, qRgb(x & 255, y & 255, (x >> 8) * 16 + (y >> 8)));
+    return image;
+}
+
+// Smooth across the whole picture, so that a picture grown by any factor
+// keeps each colour near where it was.
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / std::max(1, size.width() - 1),
+                                      y * 255 / std::max(1, size.height() - 1), 128));
     return image;
 }
 
@@ -171,6 +185,55 @@ TEST(OutputPicture, AMatchedPictureKeepsItsPixelsOrComesInTheScreensFormat)
     const QImage converted = platform::matchedPicture(rgbx, shape({0, 0, 64, 36}, 1));
     ASSERT_EQ(converted.format(), QImage::Format_RGB32);
     EXPECT_EQ(converted, numbered({64, 36}));
+}
+
+TEST(OutputPicture, AFractionalOutputsPictureGrowsToTheToolkitsWholeScale)
+{
+    struct Case
+    {
+        QSize output;  // the output's device pixels, as the screen shows them
+        QRect logical; // the toolkit's screen
+        qreal scale;   // the toolkit's (whole) scale
+        QSize picture;
+        QSize grown; // empty: the picture comes as it is
+    };
+    const Case cases[] = {
+        {{3840, 2160}, {0, 0, 2560, 1440}, 2, {3840, 2160}, {5120, 2880}},
+        {{1920, 1080}, {0, 0, 1536, 864}, 2, {1920, 1080}, {3072, 1728}},
+        {{1366, 768}, {0, 0, 911, 512}, 2, {1366, 768}, {1822, 1024}},
+        {{2160, 3840}, {0, 0, 1440, 2560}, 2, {2160, 3840}, {2880, 5120}},
+        // Whole scales: already the toolkit's pixels.
+        {{3840, 2160}, {0, 0, 1920, 1080}, 2, {3840, 2160}, {}},
+        {{1920, 1080}, {0, 0, 1920, 1080}, 1, {1920, 1080}, {}},
+        // Not the output's pixels, or not one scale both ways, or more
+        // pixels than the toolkit draws: for the size check to refuse.
+        {{3840, 2160}, {0, 0, 2560, 1440}, 2, {2160, 3840}, {}},
+        {{3840, 2160}, {0, 0, 2560, 1920}, 2, {3840, 2160}, {}},
+        {{3840, 2160}, {0, 0, 1280, 720}, 2, {3840, 2160}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output.width() << "x" << c.output.height() << " as "
+                                        << c.logical.width() << "x" << c.logical.height());
+        const QImage picture = gradient(c.picture);
+        const ScreenShape screen = shape(c.logical, c.scale);
+        const QImage got = platform::atToolkitScale(picture, c.output, screen);
+        if (c.grown.isEmpty()) {
+            EXPECT_EQ(got.constBits(), picture.constBits()) << "changed, or copied";
+            continue;
+        }
+        ASSERT_EQ(got.size(), c.grown);
+        EXPECT_FALSE(platform::matchedPicture(got, screen).isNull());
+        // Grown, not moved: each output pixel's colour is where it was.
+        for (const QPoint p : {QPoint(0, 0), QPoint(c.output.width() / 2, c.output.height() / 3),
+                               QPoint(c.output.width() - 1, c.output.height() - 1)}) {
+            const QPoint at(p.x() * c.grown.width() / c.output.width(),
+                            p.y() * c.grown.height() / c.output.height());
+            const QRgb want = picture.pixel(p);
+            const QRgb have = got.pixel(at);
+            EXPECT_LE(std::abs(qRed(want) - qRed(have)) + std::abs(qGreen(want) - qGreen(have)), 4)
+                << p.x() << "," << p.y();
+        }
+    }
 }
 
 TEST(OutputPicture, TheScreensPartOfAPictureOfTheWholeDesktop)
