@@ -198,7 +198,7 @@ class WaylandSession(harness.Lifetime):
 
     @property
     def logical_size(self):
-        return self.width // self.scale, self.height // self.scale
+        return round(self.width / self.scale), round(self.height / self.scale)
 
     # -- lifetime (entering and leaving: harness.Lifetime) --
 
@@ -288,7 +288,7 @@ class WaylandSession(harness.Lifetime):
         if self.transform.endswith(("90", "270")):
             mode = mode[::-1]
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d transform %s\n"
+            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %g transform %s\n"
                     % (*mode, self.scale, self.transform))
             f.write("output HEADLESS-1 background #000000 solid_color\n")
             f.write("seat seat0 hide_cursor 100\n")
@@ -394,7 +394,7 @@ class WaylandSession(harness.Lifetime):
         return self._path(name)
 
     def _keep_evidence(self, error):
-        lines = ["", "wayland e2e failure (%dx%d at scale %d%s): %s" % (
+        lines = ["", "wayland e2e failure (%dx%d at scale %g%s): %s" % (
             self.width, self.height, self.scale, ", portal" if self.portal else "", error)]
         if self._sway is not None and self._sway.poll() is None:
             try:
