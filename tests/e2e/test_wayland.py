@@ -60,6 +60,16 @@ SCREENS = [
     (3840, 2160, 2),
 ]
 
+TURNED_SCREENS = [
+    # sway's transform, the screen's device width and height as it shows
+    # them, output scale, whether a cut is saved too
+    ("90", 1080, 1920, 1, True),
+    ("270", 1080, 1920, 1, True),
+    ("flipped-90", 1080, 1920, 1, False),
+    ("180", 1920, 1080, 1, False),
+    ("270", 2160, 3840, 2, False),
+]
+
 
 def device_box(box, scale):
     return tuple(v * scale for v in box)
@@ -146,29 +156,42 @@ def sleeps(pid):
     return total
 
 
-def run_save(test, s, path):
-    """A stroke, the save tool's fresh capture, a rectangle dragged out of
-    it and saved: the file equals the screen there."""
+def run_save(test, s, path, cut=(640, 380, 1013, 597)):
+    """A stroke, the save tool's fresh capture, a rectangle `cut` (layout
+    pixels at scale 1) dragged out of it and saved: the capture equals the
+    screen everywhere, and the file equals the screen there."""
     picture = s.pattern()
     s.show_picture(picture)
     program = s.start()
     wait_until(lambda: palette_shown(s), 20, "the palette at its place")
-    cut = (640, 380, 1013, 597)
     s.click(PALETTE[0] + OPTION1[0], PALETTE[1] + OPTION1[1])
-    stroke = [(600, 420), (700, 450), (800, 500), (900, 560), (1050, 620)]
+    # Across the cut, so that the file holds more than the picture shown
+    # before the program started.
+    left, top, right, bottom = cut
+    stroke = [(left + 20 + (right - left - 40) * i // 4,
+               top + (bottom - top) // 4 + (bottom - top) // 2 * i // 4) for i in range(5)]
     s.drag(stroke)
     # The whole stroke, up to its end: what the capture must show.
     wait_until(lambda: differences(s.screenshot(), picture, stroke_end(stroke)), 10,
                "the end of the stroke")
     on_screen = s.screenshot()
 
-    # 保存: the fresh capture fills the screen, the palette above it.
-    s.click(PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1])
+    # 保存: the fresh capture fills the screen, the palette above it (its
+    # option buttons change), and shows what the screen showed, to the
+    # last row and column; but for the pointer at 保存, which a compositor
+    # that draws it into the screen's pixels (sway's headless output) has
+    # in the picture.
+    x, y = PALETTE[0] + OPTION13[0], PALETTE[1] + OPTION13[1]
+    s.click(x, y)
     time.sleep(0.5)
     wait_until(lambda: differences(s.screenshot(), on_screen, cut) is None, 10,
                "the capture in the selection window")
+    # (The arrow hangs down and to the right from its spot.)
+    pointer = tuple(round(v) for v in device_box(
+        (x - CURSOR, y - CURSOR, x + 2 * CURSOR, y + 2 * CURSOR), s.scale))
+    test.assertIsNone(same_outside(s.screenshot(), on_screen, [palette_frame(s.scale), pointer]),
+                      "the selection window's picture is not the screen")
     expected = on_screen.crop(cut)
-    left, top, right, bottom = cut
     s.press(left, top)
     for i in range(1, 6):
         s.move(left + (right - left) * i // 5, top + (bottom - top) * i // 5)
@@ -197,8 +220,9 @@ def run_save(test, s, path):
     # The selection window gone, the canvas below it is back as it was and
     # takes a second stroke (only the palette may look otherwise).
     time.sleep(0.5)
-    second = (1190, 790, 1410, 860)
-    s.drag([(1200, 800), (1300, 820), (1400, 850)])
+    # (Left of the middle: a screen turned upright is 1080 wide.)
+    second = (190, 790, 410, 860)
+    s.drag([(200, 800), (300, 820), (400, 850)])
 
     def canvas_back():
         shot = s.screenshot()
@@ -422,6 +446,23 @@ class Wayland(unittest.TestCase):
         with WaylandSession(1920, 1080, 1) as s:
             run_save(self, s, s.path("cut"))
 
+    def test_turned_output(self):
+        # An output turned or mirrored: the compositor's screen copies come
+        # as its buffer lies, and the program turns them back. The canvas,
+        # the save tool's capture and the saved file are the screen as it
+        # shows, and so is the picture the program's source gives.
+        for transform, width, height, scale, save in TURNED_SCREENS:
+            with self.subTest("transform %s, %dx%d at scale %d" % (transform, width, height,
+                                                                   scale)):
+                with WaylandSession(width, height, scale, transform=transform) as s:
+                    s.show_picture(s.pattern())
+                    got, _ = s.grab("screencopy")
+                    self.assertEqual(got.size, (width, height))
+                    self.assertIsNone(differences(got, s.pattern()), "the screen copy")
+                    self.run_startup(s)
+                    if save:
+                        run_save(self, s, s.path("cut"))
+
 class WaylandIdle(unittest.TestCase):
     """With the save dialog open and its caret blinking, the program waits
     at almost no cost: a blink hands the compositor the path box's pixels
@@ -501,15 +542,20 @@ class WaylandIdle(unittest.TestCase):
 
 class WaylandSources(unittest.TestCase):
     """Each way of taking pictures on a wlroots compositor gives the screen
-    exactly, in device pixels, also on a scaled output."""
+    exactly, in device pixels, also on a scaled output and on one turned
+    upright."""
 
     def setUp(self):
         require(self, NEEDED + PORTAL_NEEDED)
 
     def test_screencopy_and_portal_give_the_screen(self):
-        for width, height, scale in [(1920, 1080, 1), (3840, 2160, 2)]:
-            with self.subTest("%dx%d at scale %d" % (width, height, scale)):
-                with WaylandSession(width, height, scale, portal=True) as s:
+        for width, height, scale, transform in [(1920, 1080, 1, "normal"),
+                                                (3840, 2160, 2, "normal"),
+                                                (1080, 1920, 1, "90")]:
+            with self.subTest("%dx%d at scale %d, transform %s" % (width, height, scale,
+                                                                    transform)):
+                with WaylandSession(width, height, scale, portal=True,
+                                    transform=transform) as s:
                     picture = s.pattern(seed=scale)
                     s.show_picture(picture)
                     for source in ("screencopy", "portal"):

@@ -74,10 +74,14 @@ class Gnome(unittest.TestCase):
 
     def test_save_a_dragged_rectangle(self):
         # The save tool's fresh capture, the selection, the save dialog and
-        # an exact file, as on sway.
-        with GnomeSession(1920, 1080) as s:
-            s.set_permission("yes")
-            run_save(self, s, s.path("cut"))
+        # an exact file, as on sway: one cut from the middle, one from the
+        # screen's top rows beside the palette, where the host's own
+        # picture of the screen has nothing but the canvas.
+        for cut in [(640, 380, 1013, 597), (10, 1, 340, 61)]:
+            with self.subTest("cut %s" % (cut,)):
+                with GnomeSession(1920, 1080) as s:
+                    s.set_permission("yes")
+                    run_save(self, s, s.path("cut"), cut)
 
     def test_refused_says_so_and_ends(self):
         with GnomeSession(1920, 1080) as s:

@@ -175,10 +175,14 @@ def commits(log, since=0):
 class WaylandSession(harness.Lifetime):
     """sway headless with one output of `width` x `height` device pixels at
     `scale`; with `portal`, also a D-Bus session with PipeWire and the
-    desktop portal for wlroots."""
+    desktop portal for wlroots. With `transform` (sway's name: "90",
+    "flipped-270", ...) the output is turned: `width` and `height` are the
+    screen's as it shows, its mode turned the other way."""
 
-    def __init__(self, width=1920, height=1080, scale=1, portal=False, timeout=150):
+    def __init__(self, width=1920, height=1080, scale=1, portal=False, timeout=150,
+                 transform="normal"):
         self.width, self.height, self.scale = width, height, scale
+        self.transform = transform
         self.portal = portal
         self.timeout = timeout
         self.program = None
@@ -194,7 +198,7 @@ class WaylandSession(harness.Lifetime):
 
     @property
     def logical_size(self):
-        return self.width // self.scale, self.height // self.scale
+        return round(self.width / self.scale), round(self.height / self.scale)
 
     # -- lifetime (entering and leaving: harness.Lifetime) --
 
@@ -280,9 +284,12 @@ class WaylandSession(harness.Lifetime):
 
     def _start_compositor(self):
         config = self._path("sway.conf")
+        mode = (self.width, self.height)
+        if self.transform.endswith(("90", "270")):
+            mode = mode[::-1]
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %d\n"
-                    % (self.width, self.height, self.scale))
+            f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %g transform %s\n"
+                    % (*mode, self.scale, self.transform))
             f.write("output HEADLESS-1 background #000000 solid_color\n")
             f.write("seat seat0 hide_cursor 100\n")
             f.write("default_border none\ndefault_floating_border none\n")
@@ -387,7 +394,7 @@ class WaylandSession(harness.Lifetime):
         return self._path(name)
 
     def _keep_evidence(self, error):
-        lines = ["", "wayland e2e failure (%dx%d at scale %d%s): %s" % (
+        lines = ["", "wayland e2e failure (%dx%d at scale %g%s): %s" % (
             self.width, self.height, self.scale, ", portal" if self.portal else "", error)]
         if self._sway is not None and self._sway.poll() is None:
             try:

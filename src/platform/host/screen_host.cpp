@@ -367,17 +367,18 @@ void raiseFramed(QWidget *window)
 QImage picture(QScreen *screen)
 {
     Host *host = state().host;
-    if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen)
+    // Asked to, the compositor may not yet have made it cover the screen.
+    if (!host || !host->isVisible() || !host->isFullScreen() || host->screen() != screen
+        || host->size() != screen->geometry().size())
         return {};
     // The covers on layers, bottom up, then what the host itself shows
-    // over them.
-    // Clear first: the host paints nothing of its own, and the toolkit's
-    // grab of a widget that says it paints every pixel (as the host does)
-    // starts from whatever memory it got, often the pixels of a picture
-    // freed a moment ago (the selection window's).
-    const qreal ratio = host->devicePixelRatioF();
-    QImage over(host->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    over.setDevicePixelRatio(ratio);
+    // over them: drawn on a clear picture, since the host paints nothing
+    // of its own where no window of it lies. (QWidget::grab would leave
+    // those pixels as the memory had them: the host tells the toolkit it
+    // paints all of itself, so that the toolkit never clears it first.)
+    const qreal scale = host->devicePixelRatioF();
+    QImage over((QSizeF(host->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    over.setDevicePixelRatio(scale);
     over.fill(Qt::transparent);
     {
         // The framed windows, drawn on layers of their own, paint here too.

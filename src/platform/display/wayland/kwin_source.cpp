@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display/wayland/kwin_source.h"
 
+#include "platform/display/wayland/output_picture.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -135,13 +137,10 @@ QImage KWinSource::grab(QScreen *screen)
     close(fds[0]);
     if (data.isEmpty())
         return {};
-    QImage picture = raw ? rawPicture(data, results) : QImage::fromData(data);
-    if (picture.isNull())
-        return {};
-    if (picture.format() != QImage::Format_RGB32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
-    picture.setDevicePixelRatio(screen->devicePixelRatio());
-    return picture;
+    // KWin renders the screen upright, in its device pixels; a picture of
+    // any other size is not of the screen we asked for.
+    return matchedPicture(raw ? rawPicture(data, results) : QImage::fromData(data),
+                          ScreenShape::of(screen));
 }
 
 } // namespace platform

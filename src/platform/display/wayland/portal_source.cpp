@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display/wayland/portal_source.h"
 
+#include "platform/display/wayland/output_picture.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -27,21 +29,6 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
     QString sender = bus.baseService().mid(1); // ":1.42" -> "1_42"
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-}
-
-// The part of a picture of the whole desktop that `screen` shows. The
-// portal pictures every monitor at once, in device pixels.
-QImage screenPart(const QImage &desktop, const QScreen *screen)
-{
-    const qreal scale = screen->devicePixelRatio();
-    const QRect logical = screen->geometry();
-    const QSize device = (QSizeF(logical.size()) * scale).toSize();
-    if (desktop.size() == device)
-        return desktop;
-    const QRect area(QPoint(qRound(logical.x() * scale), qRound(logical.y() * scale)), device);
-    if (!desktop.rect().contains(area))
-        return desktop; // a layout we cannot map: the whole picture
-    return desktop.copy(area);
 }
 
 } // namespace
@@ -139,9 +126,12 @@ QImage PortalSource::pictureOf(const QVariantMap &results, const QScreen *screen
         QFile::remove(file);
     if (desktop.isNull())
         return {};
-    outcome_ = Outcome::Pictured;
-    QImage picture = screenPart(desktop, screen).convertToFormat(QImage::Format_RGB32);
-    picture.setDevicePixelRatio(screen->devicePixelRatio());
+    // The portal pictures every monitor at once, upright, in device pixels.
+    // A picture in which this screen cannot be found is no picture of it.
+    // (Its outcome stays Unavailable: the portal gave nothing we can use.)
+    QImage picture = screenOfDesktop(std::move(desktop), ScreenShape::of(screen));
+    if (!picture.isNull())
+        outcome_ = Outcome::Pictured;
     return picture;
 }
 

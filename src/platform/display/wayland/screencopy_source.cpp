@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display/wayland/screencopy_source.h"
 
+#include "platform/display/wayland/output_picture.h"
 #include "platform/display/wayland/wayland_connection.h"
 #include "platform/pixels/frozen_pixels.h"
 #include "platform/pixels/parallel_copy.h"
@@ -141,12 +142,12 @@ QImage ScreencopySource::grab(QScreen *screen)
     if (!screen)
         return {};
     WaylandConnection &c = *connection_;
-    wl_output *output = c.outputFor(screen->name(), screen->geometry());
+    const WaylandConnection::Output *output = c.outputFor(screen->name(), screen->geometry());
     if (!output)
         return {};
     Frame f;
     zwlr_screencopy_frame_v1 *frame =
-        zwlr_screencopy_manager_v1_capture_output(c.screencopy(), 0, output);
+        zwlr_screencopy_manager_v1_capture_output(c.screencopy(), 0, output->output);
     zwlr_screencopy_frame_v1_add_listener(frame, &kFrameListener, &f);
     const bool v3 = c.screencopyVersion() >= 3;
     const bool described = c.waitFor(
@@ -160,12 +161,18 @@ QImage ScreencopySource::grab(QScreen *screen)
     wl_display_flush(c.display());
     if (picture.isNull())
         return {};
+    // The buffer is the output's as its hardware shows it: stored bottom
+    // row first when the compositor says so, and then turned or mirrored as
+    // the output is.
     if (f.yInverted)
         picture = picture.mirrored(false, true);
-    if (picture.format() != QImage::Format_RGB32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
-    picture.setDevicePixelRatio(screen->devicePixelRatio());
-    return picture;
+    const OutputTransform transform = outputTransform(output->transform);
+    if (transform != OutputTransform::Normal)
+        picture = uprightPicture(picture, transform);
+    const ScreenShape shape = ScreenShape::of(screen);
+    picture = atToolkitScale(std::move(picture),
+                             transformedSize(output->layout.size(), transform), shape);
+    return matchedPicture(std::move(picture), shape);
 }
 
 } // namespace platform

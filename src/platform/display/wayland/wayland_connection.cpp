@@ -22,9 +22,11 @@ constexpr uint32_t kScreencopyVersion = 3;
 using Output = WaylandConnection::Output;
 
 void outputGeometry(void *data, wl_output *, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-                    const char *, const char *, int32_t)
+                    const char *, const char *, int32_t transform)
 {
-    static_cast<Output *>(data)->layout.moveTo(x, y);
+    auto *o = static_cast<Output *>(data);
+    o->layout.moveTo(x, y);
+    o->transform = transform;
 }
 
 void outputMode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t)
@@ -114,19 +116,19 @@ void WaylandConnection::globalRemove(void *, wl_registry *, uint32_t)
     // An output unplugged meanwhile: a capture of it fails and says so.
 }
 
-wl_output *WaylandConnection::outputFor(const QString &name, const QRect &where) const
+const WaylandConnection::Output *WaylandConnection::outputFor(const QString &name,
+                                                              const QRect &where) const
 {
-    if (outputs_.empty())
-        return nullptr;
     for (const auto &o : outputs_)
         if (!name.isEmpty() && o->name == name)
-            return o->output;
+            return o.get();
     // Without names, by position (the toolkit's logical position is the
     // output's position in the layout).
     for (const auto &o : outputs_)
         if (o->layout.topLeft() == where.topLeft())
-            return o->output;
-    return outputs_.front()->output;
+            return o.get();
+    // One output can only be that screen.
+    return outputs_.size() == 1 ? outputs_.front().get() : nullptr;
 }
 
 bool WaylandConnection::waitFor(const std::function<bool()> &done,

@@ -29,6 +29,7 @@ public:
         QString name;  // the compositor's name for it (wl_output 4), or empty
         QRect layout;  // position and mode size as announced (device pixels)
         int scale = 1;
+        int transform = 0; // how it shows its buffer (wl_output's transform)
     };
 
     // Connects to WAYLAND_DISPLAY and learns its globals; null when it cannot.
@@ -41,8 +42,9 @@ public:
     int screencopyVersion() const { return screencopyVersion_; }
     const std::vector<std::unique_ptr<Output>> &outputs() const { return outputs_; }
 
-    // The output that shows the toolkit's screen called `name` at `where`.
-    wl_output *outputFor(const QString &name, const QRect &where) const;
+    // The output that shows the toolkit's screen called `name` at `where`;
+    // null when none is known to (a picture of another would not be of it).
+    const Output *outputFor(const QString &name, const QRect &where) const;
 
     // Sends what is queued and handles answers until `done` says so or the
     // time is up (false then, or when the connection broke).

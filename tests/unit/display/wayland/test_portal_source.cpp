@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -86,10 +87,17 @@ protected:
         ASSERT_TRUE(source_);
     }
 
-    // A picture file as a portal writes one.
-    QString pictureFile(QImage *written)
+    // The screen's size in device pixels: what a portal's picture of it has.
+    static QSize screenSize()
     {
-        QImage picture(64, 48, QImage::Format_RGB32);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    }
+
+    // A picture file as a portal writes one, of the screen or of `size`.
+    QString pictureFile(QImage *written, QSize size = screenSize())
+    {
+        QImage picture(size, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) & 255));
@@ -131,6 +139,23 @@ TEST_F(PortalSourceTest, PictureIsTheFileAndTheFileIsRemoved)
         const QString requests = portal.requests();
         EXPECT_TRUE(requests.contains(QStringLiteral("interactive=False"))) << requests.toStdString();
         EXPECT_TRUE(requests.contains(QStringLiteral("token=torvelin"))) << requests.toStdString();
+    }
+}
+
+TEST_F(PortalSourceTest, APictureNotOfTheScreenIsRefused)
+{
+    // One row short, of twice the scale, and of no layout the screen lies
+    // in: none is taken for the screen, and the file goes all the same.
+    const QSize screen = screenSize();
+    for (const QSize size : {screen - QSize(0, 1), screen * 2, QSize(64, 48)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage written;
+        const QString path = pictureFile(&written, size);
+        FakePortal portal({QStringLiteral("picture"), path});
+        ASSERT_TRUE(portal.ready());
+        EXPECT_TRUE(grab().isNull());
+        EXPECT_NE(source_->lastOutcome(), Outcome::Pictured);
+        EXPECT_FALSE(QFile::exists(path)) << "the portal's file is left behind";
     }
 }
 
