@@ -187,7 +187,13 @@ class SwayDesk(X11Desk):
 
 class KWinDesk(SwayDesk):
     """KWin: as sway, for what its session can do here (a pointer, no
-    keyboard, no list of windows)."""
+    keyboard, no list of windows). KWin gives pictures of the screen only to
+    the installed program, which is started where it was installed."""
+
+    def start(self, desktop):
+        self.s.show_picture(desktop)
+        self.s.start(program=self.s.installed_program, copy=False)
+        wait_until(self.palette_shown, 20, "the palette at its place")
 
 
 class GnomeDesk(SwayDesk):
@@ -348,7 +354,7 @@ class KWin(Bodies, unittest.TestCase):
         require(self, KWIN_NEEDED)
 
     def test_a_click_on_the_canvas_after_the_palette_freezes_the_palette(self):
-        with KWinSession(WIDTH, HEIGHT, 1) as s:
+        with KWinSession(WIDTH, HEIGHT, 1, installed=True) as s:
             self.check_palette_frozen_by_a_click_on_the_canvas(KWinDesk(s))
 
 
