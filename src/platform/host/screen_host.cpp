@@ -8,6 +8,7 @@
 #include "platform/host/frame_layer.h"
 #include "platform/host/frame_paint.h"
 #include "platform/host/host_frame.h"
+#include "platform/host/layer_buffers.h"
 #include "platform/surface/surface.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <memory>
@@ -52,6 +55,32 @@ public:
         presentAtDisplayRate(this);
         // Clear where its covers are: they show on layers below it.
         setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+            commitAcknowledged();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    // A compositor that changes the window's state (sway giving it the full
+    // screen as it maps) shows the change only once the window commits after
+    // acknowledging it, or after a timeout of its own (200 ms in sway). The
+    // toolkit acknowledges at once but commits only when it repaints, and
+    // it does not repaint a window whose size stays the same: the host
+    // commits itself, with nothing else of its state pending (the toolkit
+    // commits whatever it changes at once).
+    void commitAcknowledged()
+    {
+        wl_surface *surface = windowSurface(this);
+        const LayerGlobals *globals = layerGlobals();
+        if (!surface || !globals)
+            return;
+        wl_surface_commit(surface);
+        wl_display_flush(globals->display);
     }
 };
 
