@@ -60,19 +60,19 @@ public:
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isFullScreen())
             commitAcknowledged();
         QWidget::changeEvent(event);
     }
 
 private:
-    // A compositor that changes the window's state (sway giving it the full
-    // screen as it maps) shows the change only once the window commits after
-    // acknowledging it, or after a timeout of its own (200 ms in sway). The
-    // toolkit acknowledges at once but commits only when it repaints, and
-    // it does not repaint a window whose size stays the same: the host
-    // commits itself, with nothing else of its state pending (the toolkit
-    // commits whatever it changes at once).
+    // A compositor that gives the window the full screen (sway, as it maps
+    // it) shows the change only once the window commits after acknowledging
+    // it, or after a timeout of its own (200 ms in sway). The toolkit
+    // acknowledges at once but commits only when it repaints, and it does
+    // not repaint the host, made at the screen's size, for taking the full
+    // screen: the host commits itself, with nothing else of its state
+    // pending (the toolkit commits whatever it changes at once).
     void commitAcknowledged()
     {
         wl_surface *surface = windowSurface(this);
