@@ -308,8 +308,9 @@ void cover(QWidget *window)
                      else
                          raiseFramed();
                  });
-        if (shown)
-            window->show();
+        // A child the program never hid would show with the host, and be
+        // drawn on a layer of its own before anything covers it.
+        window->setVisible(shown);
     }
     window->setGeometry(QRect(QPoint(0, 0), host->size()));
 }
