@@ -10,6 +10,7 @@ come from grim, in device pixels.
 
 import io
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -235,6 +236,54 @@ def run_save(test, s, path, cut=(640, 380, 1013, 597)):
         test.assertIsNone(differences(saved.convert("RGB"), expected),
                           "the file differs from the screen")
     test.assertIsNotNone(differences(expected, picture.crop(cut)))
+
+
+class WaylandStartupRequests(unittest.TestCase):
+    """What the program asks of sway while it comes up, from its protocol
+    log: nothing that makes sway wait, and no screen-sized picture drawn
+    for a window that is not shown."""
+
+    # The host's surface and its xdg_surface.
+    HOST_ROLE = re.compile(r"get_xdg_surface\(new id (xdg_surface[@#]\d+), (wl_surface[@#]\d+)\)")
+    # A configure with states (sway giving the host the full screen).
+    STATES = re.compile(r"^\[[^]]*\] (xdg_toplevel[@#]\d+)\.configure\(\d+, \d+, array\[[1-9]")
+    ATTACH = re.compile(r"-> (wl_surface[@#]\d+)\.attach\((wl_buffer[@#]\d+)")
+    BUFFER = re.compile(
+        r"create_buffer\(new id (wl_buffer[@#]\d+), \d+, (\d+), (\d+), \d+, (\d+)\)")
+    XRGB = "1"  # wl_shm's format of an opaque buffer
+
+    def setUp(self):
+        require(self, NEEDED)
+
+    def test_full_screen_answered_and_one_layer_drawn(self):
+        with WaylandSession(1920, 1080, 1) as s:
+            s.show_picture(s.pattern())
+            program = s.start(env={"WAYLAND_DEBUG": "client"})
+            wait_until(lambda: palette_shown(s), 20, "the palette at its place")
+            lines = program.stderr().splitlines()
+        host = next((m.groups() for m in map(self.HOST_ROLE.search, lines) if m), None)
+        self.assertIsNotNone(host, "the host never became a window")
+        xdg, surface = (name.replace("#", "@") for name in host)
+        log = [line.replace("#", "@") for line in lines]
+        # sway shows a change of state once the window commits after
+        # acknowledging it; the toolkit does not repaint for it.
+        states = [i for i, line in enumerate(log) if self.STATES.search(line)]
+        self.assertTrue(states, "sway never gave the host the full screen")
+        ack = next(i for i in range(states[0], len(log))
+                   if "-> %s.ack_configure(" % xdg in log[i])
+        self.assertTrue(any("-> %s.commit()" % surface in line for line in log[ack:]),
+                        "the host did not commit after acknowledging the full screen")
+        # Screen-sized opaque pictures go to the canvas's layer only. (A
+        # buffer's number is used again once it is gone: each attach is of
+        # the buffer last made under its number.)
+        made, drawn = {}, set()
+        for line in log:
+            if m := self.BUFFER.search(line):
+                made[m.group(1)] = m.group(2, 3, 4)
+            elif (m := self.ATTACH.search(line)) and made.get(m.group(2)) == (
+                    "1920", "1080", self.XRGB):
+                drawn.add(m.group(1))
+        self.assertEqual(len(drawn), 1, "screen-sized pictures went to %s" % sorted(drawn))
 
 
 class Wayland(unittest.TestCase):

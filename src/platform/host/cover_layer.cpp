@@ -66,6 +66,11 @@ public:
         surface->setPresenter([this](const QRegion &device) { changed(device); });
         children_ = new LayerChildren(surface, [this](const QRegion &device) { changed(device); });
         allLayers().push_back(this);
+        // A window shown for the first time gets its layers only after its
+        // show events (see host::cover): a surface shown already has all of
+        // itself to show.
+        if (surface->isVisible())
+            changed(QRegion(QRect(QPoint(0, 0), surface_->deviceSize())));
     }
 
     // Goes with its surface (it is a child of it), which then no longer

@@ -66,11 +66,16 @@ void LayerChildren::take(QWidget *child)
     else
         takeControl(child);
     // Shown, hidden or moved, both the place it leaves and the place it
-    // takes change.
+    // takes change; a hidden child moves without changing anything (the
+    // toolkit hands a child placed before its window was shown the move
+    // and the resize only then).
     onEvents(
         child, {QEvent::Move, QEvent::Resize, QEvent::Show, QEvent::Hide}, this,
         [this, child](QEvent *e) {
             if (child->parentWidget() != surface_ || !children_.contains(child))
+                return;
+            const bool moved = e->type() == QEvent::Move || e->type() == QEvent::Resize;
+            if (moved && !child->isVisible())
                 return;
             QRegion area(placeOf(child));
             if (e->type() == QEvent::Move)

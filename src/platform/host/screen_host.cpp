@@ -9,6 +9,7 @@
 #include "platform/host/frame_paint.h"
 #include "platform/host/host_activation.h"
 #include "platform/host/host_frame.h"
+#include "platform/host/layer_buffers.h"
 #include "platform/surface/surface.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <memory>
@@ -53,6 +56,32 @@ public:
         presentAtDisplayRate(this);
         // Clear where its covers are: they show on layers below it.
         setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isFullScreen())
+            commitAcknowledged();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    // A compositor that gives the window the full screen (sway, as it maps
+    // it) shows the change only once the window commits after acknowledging
+    // it, or after a timeout of its own (200 ms in sway). The toolkit
+    // acknowledges at once but commits only when it repaints, and it does
+    // not repaint the host, made at the screen's size, for taking the full
+    // screen: the host commits itself, with nothing else of its state
+    // pending (the toolkit commits whatever it changes at once).
+    void commitAcknowledged()
+    {
+        wl_surface *surface = windowSurface(this);
+        const LayerGlobals *globals = layerGlobals();
+        if (!surface || !globals)
+            return;
+        wl_surface_commit(surface);
+        wl_display_flush(globals->display);
     }
 };
 
@@ -305,8 +334,9 @@ void cover(QWidget *window)
                      else
                          raiseFramed();
                  });
-        if (shown)
-            window->show();
+        // A child the program never hid would show with the host, and be
+        // drawn on a layer of its own before anything covers it.
+        window->setVisible(shown);
     }
     window->setGeometry(QRect(QPoint(0, 0), host->size()));
 }
