@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How the program's windows behave when the user handles them, with one
 test body for each behaviour, run on a Wayland compositor (sway; GNOME
-Shell for the keyboard), where the program frames its windows itself inside
+Shell and KWin for the keyboard), where the program frames its windows itself inside
 its full-screen host, and on an X server under openbox, whose frames are the
 window manager's:
 
@@ -24,7 +24,7 @@ import unittest
 
 from gnome import GNOME_NEEDED, GnomeSession
 from harness import Session, differences, main, same_outside, wait_until
-from wayland import NEEDED, WaylandSession, require
+from wayland import KWIN_NEEDED, NEEDED, KWinSession, WaylandSession, require
 
 TWIPS = 15  # per pixel at 96 dpi
 
@@ -170,6 +170,25 @@ class GnomeDesktop(SwayDesktop):
         self.changing = [box(*DIALOG, margin=2), box(*PALETTE, margin=STRIP)]
 
 
+class KWinDesktop(GnomeDesktop):
+    """KWin, with the program installed as KWin wants it for its pictures.
+    Its fake input has keys but types no text, and no window list is read:
+    a message box is up while the screen shows more than before it came."""
+
+    name = "KWin"
+
+    def start(self):
+        picture = self.s.pattern()
+        self.show(picture)
+        self.picture = picture
+        self.program = self.s.start(program=self.s.installed_program, copy=False)
+        wait_until(self.palette_shown, 20, "the palette at its place")
+        return picture
+
+    def box_shown(self):
+        return same_outside(self.s.screenshot(), self.calm, self.changing) is not None
+
+
 class WindowBehaviour(unittest.TestCase):
 
     # -- the sessions --
@@ -189,16 +208,39 @@ class WindowBehaviour(unittest.TestCase):
             s.set_permission("yes")
             body(GnomeDesktop(s))
 
+    def on_kwin(self, body):
+        require(self, KWIN_NEEDED)
+        with self.subTest("KWin"), KWinSession(1920, 1080, 1, installed=True) as s:
+            body(KWinDesktop(s))
+
     # -- message boxes --
 
     def test_message_boxes_have_the_keyboard(self):
         for run in (self.on_sway, self.on_x11, self.on_gnome):
             run(self.message_boxes)
+        # KWin's fake input types no text: the failed saves only.
+        self.on_kwin(self.failed_saves)
 
     def message_boxes(self, d):
         """Two failed saves (the path box empty) and a good one: each box
         goes with a key, Return or Space, and only then does the save dialog
         react again."""
+        self.failed_saves(d)
+        # The dialog is still up and saves now.
+        path = d.path("cut.bmp")
+        d.click_dialog(TEXT1)
+        d.s.type_text(path)
+        time.sleep(0.5)  # the keys come through another client than the pointer
+        self.show_box(d)
+        self.assertTrue(os.path.exists(path))
+        # The save dialog closes once the box has gone.
+        d.s.key("Return")
+        wait_until(lambda: not d.dialog_shown(), 10, "the save dialog to close")
+        self.assertTrue(d.program.running())
+
+    def failed_saves(self, d):
+        """Two saves with the path box empty: each one's box goes with a
+        key, Return then Space; while it is up, 終了 does nothing."""
         d.start()
         d.open_save_dialog()
         for key in ("Return", "space"):
@@ -211,17 +253,8 @@ class WindowBehaviour(unittest.TestCase):
             d.s.key(key)
             wait_until(lambda: not d.box_shown(), 10, "the message box to go with %s" % key)
             self.assertTrue(d.program.running())
-        # The dialog is still up and saves now.
-        path = d.path("cut.bmp")
-        d.click_dialog(TEXT1)
-        d.s.type_text(path)
-        time.sleep(0.5)  # the keys come through another client than the pointer
-        self.show_box(d)
-        self.assertTrue(os.path.exists(path))
-        # The save dialog closes once the box has gone.
-        d.s.key("Return")
-        wait_until(lambda: not d.dialog_shown(), 10, "the save dialog to close")
-        self.assertTrue(d.program.running())
+        # The save dialog is still up.
+        self.assertTrue(d.dialog_shown())
 
     def show_box(self, d):
         if hasattr(d, "before_box"):

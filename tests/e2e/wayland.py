@@ -698,7 +698,7 @@ class KWinSession(WaylandSession):
         return []
 
     # Keys KWin's fake input can press, by their evdev codes.
-    KEYS = {"Return": 28, "Escape": 1, "Tab": 15}
+    KEYS = {"Return": 28, "Escape": 1, "Tab": 15, "space": 57}
 
     def key(self, *names):
         for name in names:
