@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <wayland-client.h>
 
@@ -93,8 +92,6 @@ struct State
     std::vector<QPointer<Frame>> frames;
     std::vector<QPointer<QWidget>> attached; // in the order they were last shown
     std::vector<QPointer<QWidget>> modal;    // dialogs shown by execModal
-    QPointer<QWindow> keyboardLent;          // the modal dialog told it has the keyboard
-    QPointer<QWindow> keyboardOwner;         // the window the compositor gives it to
     std::vector<std::pair<QPointer<QWidget>, WindowFrame>> asked; // frames asked for
 };
 
@@ -223,98 +220,17 @@ void focusAsActivationWould(QWidget *dialog)
     }
 }
 
-bool shownModal(const QWidget *dialog)
-{
-    const auto &list = state().modal;
-    return std::any_of(list.begin(), list.end(),
-                       [dialog](const QPointer<QWidget> &d) { return d == dialog; });
-}
-
-// A modal dialog that hears the host's keys is told it has the keyboard, as
-// it would be where the compositor gives it the focus: a dialog's controls
-// may act on what is typed only while they have the focus (the file
-// chooser's name box selects the file typed only then, and otherwise keeps
-// every folder the typed path passed through selected, which its Return
-// then opens instead of taking the name).
-void lendKeyboard(QWindow *dialog)
-{
-    if (QGuiApplication::focusWindow() == dialog)
-        return;
-    state().keyboardLent = dialog;
-    state().keyboardOwner = QGuiApplication::focusWindow();
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
-        dialog, Qt::ActiveWindowFocusReason);
-}
-
-// Whether `window` is the host's or that of a dialog it placed.
-bool oursBelowDialogs(const QWindow *window)
-{
-    if (window && window == theHost()->windowHandle())
-        return true;
-    const auto &list = state().attached;
-    return std::any_of(list.begin(), list.end(), [window](const QPointer<QWidget> &w) {
-        return w && w->windowHandle() == window;
-    });
-}
-
-// The compositor may give the keyboard to the window a modal dialog was
-// opened from after the dialog is up (the click that opened it focuses that
-// window, and the news comes late): the dialog keeps it, and that window
-// has it again once the dialog is gone.
-void keepLentKeyboard()
-{
-    static const bool connected = [] {
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, theHost(),
-                         [](QWindow *window) {
-            QWindow *lent = state().keyboardLent;
-            if (!lent || window == lent || !lent->isVisible() || !oursBelowDialogs(window))
-                return;
-            QTimer::singleShot(0, lent, [lent] {
-                if (lent->isVisible() && state().keyboardLent == lent)
-                    lendKeyboard(lent);
-            });
-        });
-        return true;
-    }();
-    (void)connected;
-}
-
-// The modal dialog that was lent the keyboard is gone: the window the
-// compositor never stopped giving it to (the host, or the dialog the modal
-// one was opened from) has it again.
-void takeKeyboardBack(QWindow *dialog)
-{
-    State &s = state();
-    if (!dialog || s.keyboardLent != dialog)
-        return;
-    s.keyboardLent = nullptr;
-    QPointer<QWindow> owner = s.keyboardOwner && s.keyboardOwner->isVisible()
-        ? s.keyboardOwner.data() : theHost()->windowHandle();
-    // As a compositor hands it back: once the code that showed the dialog
-    // has run on (the save dialog takes the chosen path first).
-    QTimer::singleShot(0, theHost(), [owner, lent = QPointer<QWindow>(dialog)] {
-        // (Hiding or destroying the dialog may have left no window focused.)
-        const QWindow *focused = QGuiApplication::focusWindow();
-        if (owner && (!focused || focused == lent))
-            QWindowSystemInterface::handleWindowActivated(owner, Qt::ActiveWindowFocusReason);
-    });
-}
-
 // A compositor may leave the keyboard with the full-screen host when a
 // dialog opens over it, until the dialog's request for it is granted (see
 // activateOnceDrawn) or for good where it is refused. What is typed into the
 // host while a dialog of ours is up and not active is meant for the dialog:
 // it goes on to the dialog's own focus widget, where a click into the dialog
-// would have sent it; a modal dialog is made the active window first (see
-// lendKeyboard), as the host's pointer does nothing while it is up.
+// would have sent it. (A modal dialog blocks the host's keys before they get
+// here: it hears the keyboard only once the compositor gives it the focus.)
 bool forwardKey(QEvent *event)
 {
     QWidget *dialog = frontDialog();
-    if (!dialog || !dialog->windowHandle())
-        return false;
-    if (shownModal(dialog))
-        lendKeyboard(dialog->windowHandle());
-    else if (dialog->isActiveWindow())
+    if (!dialog || dialog->isActiveWindow() || !dialog->windowHandle())
         return false;
     focusAsActivationWould(dialog);
     const auto *key = static_cast<QKeyEvent *>(event);
@@ -323,17 +239,6 @@ bool forwardKey(QEvent *event)
                    key->isAutoRepeat(), ushort(key->count()), key->device());
     QCoreApplication::sendEvent(dialog->windowHandle(), &copy);
     return true;
-}
-
-// The compositor may also leave the keyboard with the dialog of ours that a
-// modal one was opened from (the text dialog, under the font chooser): what
-// is typed there goes on to the modal dialog, which blocks it.
-bool forwardBlockedKey(QWidget *window, QEvent *event)
-{
-    QWidget *dialog = frontDialog();
-    if (!dialog || dialog == window || !shownModal(dialog))
-        return false;
-    return forwardKey(event);
 }
 
 void forwardKeysOfHost()
@@ -399,10 +304,6 @@ void attach(QWidget *window)
         std::erase_if(list, [window](const QPointer<QWidget> &p) { return !p || p == window; });
         list.emplace_back(window);
         forwardKeysOfHost();
-        if (handle)
-            watchEvents(handle, {QEvent::KeyPress, QEvent::KeyRelease}, window,
-                        [window](QEvent *e) { return forwardBlockedKey(window, e); },
-                        "_tv_host_blocked_keys");
         activateOnceDrawn(window);
     }, "_tv_host_attach");
     if (window->isVisible() && window->windowHandle() && theHost()->windowHandle())
@@ -559,14 +460,7 @@ int execModal(QDialog *dialog)
     dialog->setWindowModality(Qt::NonModal);
     dialog->setResult(0);
     dialog->show();
-    // Active from the start, as where the compositor focuses it: its focus
-    // widget shows that it has the keyboard before anything is typed.
-    if (QWindow *handle = dialog->windowHandle()) {
-        keepLentKeyboard();
-        lendKeyboard(handle);
-    }
     loop.exec(QEventLoop::DialogExec);
-    takeKeyboardBack(alive ? alive->windowHandle() : nullptr);
     return alive ? alive->result() : int(QDialog::Rejected);
 }
 
