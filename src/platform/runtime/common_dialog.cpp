@@ -38,7 +38,7 @@ std::optional<Colour> qtColour(Colour initial, QWidget *owner)
     QColorDialog dialog(toQColor(initial), owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     keepAboveOthers(&dialog);
-    if (execModal(&dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return fromQColor(dialog.selectedColor());
 }
@@ -54,14 +54,14 @@ std::optional<CommonDialog::FontChoice> qtFont(const CommonDialog::FontChoice &i
     QFontDialog dialog(initial.font, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     keepAboveOthers(&dialog);
-    if (execModal(&dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     CommonDialog::FontChoice choice{dialog.selectedFont(), initial.colour};
     if (flags & CommonDialog::kFontEffects) {
         QColorDialog colours(toQColor(initial.colour), owner);
         colours.setOption(QColorDialog::DontUseNativeDialog);
         keepAboveOthers(&colours);
-        if (execModal(&colours) != QDialog::Accepted)
+        if (colours.exec() != QDialog::Accepted)
             return std::nullopt;
         choice.colour = fromQColor(colours.selectedColor());
     }
@@ -78,7 +78,7 @@ std::optional<QString> qtSaveFile(const QString &initial, const QString &filter,
     // The program writes exactly the path chosen; no suffix is added.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     keepAboveOthers(&dialog);
-    if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
