@@ -242,6 +242,10 @@ class Session(Lifetime):
     def _path(self, name):
         return os.path.join(self._tmp, name)
 
+    def path(self, name):
+        """A file in the session's folder, which the program may write."""
+        return self._path(name)
+
     def _keep_evidence(self, error):
         lines = ["", "e2e failure on display %s (%dx%d, %s): %s" % (
             self.display, self.width, self.height,
@@ -278,9 +282,9 @@ class Session(Lifetime):
 
     # -- the program --
 
-    def start(self, args=(), env=None, program=None):
+    def start(self, args=(), env=None, program=None, cwd=None):
         """Starts the program (by default the one given on the command line)
-        on this display."""
+        on this display, in `cwd` if given (else the test's own folder)."""
         if self.program and self.program.running():
             raise Failure("the program is already running")
         e = dict(self.env)
@@ -288,7 +292,8 @@ class Session(Lifetime):
         self._runs += 1
         out = self._path("program%d.out" % self._runs)
         err = self._path("program%d.err" % self._runs)
-        self.program = Program(_spawn([program or program_path(), *args], e, out, err), out, err)
+        self.program = Program(_spawn([program or program_path(), *args], e, out, err, cwd=cwd),
+                               out, err)
         return self.program
 
     # -- the screen --

@@ -183,7 +183,15 @@ class WindowsDrawn(unittest.TestCase):
             s.set_background(desktop)
         else:
             s.show_picture(desktop)
-        program = s.start()
+        # The file chooser opens in the program's working folder: one of the
+        # session's own, empty and readable by the program's user on both
+        # desktops, so that what the chooser shows (its Save button is
+        # enabled over an empty name where it cannot read the folder)
+        # depends on nothing outside the test.
+        folder = s.path("working-folder")
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, 0o755)
+        program = s.start(cwd=folder)
         wait_until(lambda: self.palette_up(desktop), 20, "the palette at its place")
         # A click on the canvas ends its persistent mode and draws nothing:
         # the canvas then never takes a copy of the screen when it is

@@ -425,11 +425,13 @@ class WaylandSession(harness.Lifetime):
 
     # -- the program --
 
-    def start(self, args=(), env=None, program=None, copy=True):
+    def start(self, args=(), env=None, program=None, copy=True, cwd=None):
         """Starts the program as the session's user. The program is copied
         into the session's folder first: the build tree may be out of the
         test user's reach. Without `copy`, `program` (one the test user can
-        reach, such as an installed one) runs where it is."""
+        reach, such as an installed one) runs where it is. It runs in `cwd`
+        if given (else the test's own folder, which that user may not be
+        able to read)."""
         if self.program and self.program.running():
             raise Failure("the program is already running")
         if not copy:
@@ -445,7 +447,8 @@ class WaylandSession(harness.Lifetime):
         self._runs += 1
         out = self._path("program%d.out" % self._runs)
         err = self._path("program%d.err" % self._runs)
-        self.program = Program(_spawn(self.as_user([command, *args]), e, out, err), out, err)
+        self.program = Program(_spawn(self.as_user([command, *args]), e, out, err, cwd=cwd),
+                               out, err)
         return self.program
 
     # -- the screen --
