@@ -28,14 +28,15 @@ namespace {
 // or a control inside one, hears is written down.
 struct Hosted
 {
+    // Before the windows: they still hear deactivations while they go.
+    std::vector<std::string> heard;
+    std::vector<QWidget *> moves; // what the change listener was told
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
     QWidget *canvas = new QWidget(host.get());
     QWidget *selection = new QWidget(host.get());
     QWidget *palette = new QWidget;
     QWidget *button = new QWidget(palette); // a control of the palette
     Frame *frame = nullptr;
-    std::vector<std::string> heard;
-    std::vector<QWidget *> moves; // what the change listener was told
 
     Hosted()
     {
